@@ -1,0 +1,19 @@
+#pragma once
+
+namespace morvastel::common {
+
+// How a platform writes paths. Kept as data rather than as #ifdefs so that both forms can be
+// exercised by the tests on any build machine.
+struct path_syntax {
+  char separator;      // what join_path inserts between a directory and a name
+  bool backslash_too;  // whether "\" separates as well as "/"
+
+  constexpr bool is_separator(char c) const {
+    return c == '/' || (backslash_too && c == '\\');
+  }
+};
+
+inline constexpr path_syntax posix_syntax{'/', false};
+inline constexpr path_syntax windows_syntax{'\\', true};
+
+}  // namespace morvastel::common

@@ -1,0 +1,28 @@
+#include "config/config_path.hpp"
+
+#include <algorithm>
+
+namespace morvastel::config {
+namespace {
+
+// Everything up to and including the last separator; empty when there is none.
+std::string_view directory_part(std::string_view path, common::path_syntax syntax) {
+  const auto last =
+      std::find_if(path.rbegin(), path.rend(), [&](char c) { return syntax.is_separator(c); });
+  return path.substr(0, static_cast<std::size_t>(path.rend() - last));
+}
+
+}  // namespace
+
+std::string config_path_for(std::string_view program_path, common::path_syntax syntax,
+                            std::string_view real_executable) {
+  std::string_view dir = directory_part(program_path, syntax);
+  if (dir.empty()) {
+    dir = directory_part(real_executable, syntax);
+  }
+  std::string path(dir);
+  path.append(config_file_name);
+  return path;
+}
+
+}  // namespace morvastel::config

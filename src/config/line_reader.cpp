@@ -1,0 +1,119 @@
+#include "config/line_reader.hpp"
+
+#include <cstring>
+#include <string_view>
+
+namespace morvastel::config {
+namespace {
+
+constexpr char ctrl_z = '\x1a';
+constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
+
+}  // namespace
+
+// Reads the next block and applies the text mode to it in place; fill_ stays 0 only at the
+// end of the file. A CR that ends a block is held back until the next block shows whether
+// an LF follows it.
+void line_reader::refill() {
+  pos_ = 0;
+  fill_ = 0;
+  while (fill_ == 0 && !ended_) {
+    std::size_t size = 0;
+    if (held_cr_) {
+      line_buffer_[size++] = '\r';
+    }
+    const std::size_t first_read = size;
+    std::size_t got = file_.read(line_buffer_.data() + size, block_size - size);
+    size += got;
+    if (at_start_) {
+      // The mark can arrive in pieces from a pipe: gather three bytes before deciding.
+      while (got != 0 && size < byte_order_mark.size()) {
+        got = file_.read(line_buffer_.data() + size, block_size - size);
+        size += got;
+      }
+      at_start_ = false;
+      if (std::string_view(line_buffer_.data(), size).substr(0, 3) == byte_order_mark) {
+        std::memmove(line_buffer_.data(), line_buffer_.data() + 3, size - 3);
+        size -= 3;
+        got = size;
+      }
+    }
+    if (size == first_read) {
+      ended_ = true;  // end of file: a held CR is a lone CR and stays
+      fill_ = size;
+      held_cr_ = false;
+      return;
+    }
+    held_cr_ = false;
+
+    char* const data = line_buffer_.data();
+    const char* in = data;
+    const char* const end = data + size;
+    char* out = data;
+    while (in < end) {
+      const auto* cr =
+          static_cast<const char*>(std::memchr(in, '\r', static_cast<std::size_t>(end - in)));
+      const char* run_end = cr != nullptr ? cr : end;
+      const auto* z =
+          static_cast<const char*>(std::memchr(in, ctrl_z, static_cast<std::size_t>(run_end - in)));
+      if (z != nullptr) {
+        run_end = z;
+      }
+      const auto run = static_cast<std::size_t>(run_end - in);
+      if (out != in) {
+        std::memmove(out, in, run);
+      }
+      out += run;
+      in = run_end;
+      if (z != nullptr) {
+        ended_ = true;  // nothing after a Ctrl-Z is data
+        break;
+      }
+      if (cr == nullptr) {
+        break;
+      }
+      if (cr + 1 == end) {
+        held_cr_ = true;
+        in = end;
+      } else if (cr[1] == '\n') {
+        *out++ = '\n';
+        in = cr + 2;
+      } else {
+        *out++ = '\r';
+        in = cr + 1;
+      }
+    }
+    fill_ = static_cast<std::size_t>(out - data);
+  }
+}
+
+bool line_reader::read_line(std::string& line) {
+  line.clear();
+  bool pending = false;
+  bool cut = false;  // a zero byte ended the line's text
+  for (;;) {
+    if (pos_ >= fill_) {
+      refill();
+      if (fill_ == 0) {
+        return pending;
+      }
+    }
+    const char* start = line_buffer_.data() + pos_;
+    const std::size_t available = fill_ - pos_;
+    const auto* lf = static_cast<const char*>(std::memchr(start, '\n', available));
+    const std::size_t n = lf != nullptr ? static_cast<std::size_t>(lf - start) : available;
+    if (!cut) {
+      const auto* zero = static_cast<const char*>(std::memchr(start, '\0', n));
+      line.append(start, zero != nullptr ? static_cast<std::size_t>(zero - start) : n);
+      cut = zero != nullptr;
+    }
+    pending = true;
+    pos_ += n;
+    if (lf != nullptr) {
+      ++pos_;
+      return true;
+    }
+  }
+}
+
+}  // namespace morvastel::config

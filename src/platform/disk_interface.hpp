@@ -1,0 +1,106 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/file_identity.hpp"
+
+namespace morvastel::platform {
+
+// What a listing says of an entry, where it says it for free (d_type, find-data attributes).
+enum class entry_kind : std::uint8_t {
+  unknown,    // ask query_kind
+  directory,  // a real directory: the walk descends into it
+  link,       // a symbolic link or reparse point: listed, never descended into
+  other,      // a file, FIFO, device, ...
+};
+
+// One directory's names, exactly as the platform listed them, "." and ".." included.
+struct dir_listing {
+  struct item {
+    std::uint32_t name_offset;
+    std::uint16_t name_size;  // a name is at most a few hundred bytes on every platform
+    entry_kind kind;
+    std::uint64_t id;  // d_ino on POSIX, 0 where the platform gives none
+  };
+
+  std::string names;
+  std::vector<item> items;
+
+  void clear() {
+    names.clear();
+    items.clear();
+  }
+  void add(std::string_view name, entry_kind kind, std::uint64_t id) {
+    items.push_back(item{static_cast<std::uint32_t>(names.size()),
+                         static_cast<std::uint16_t>(name.size()), kind, id});
+    names.append(name);
+  }
+  std::string_view name(const item& i) const {
+    return std::string_view(names).substr(i.name_offset, i.name_size);
+  }
+};
+
+// The configuration file, opened once and held open until the process ends.
+class input_file {
+ public:
+  virtual ~input_file() = default;
+  // Reads up to `size` bytes; 0 at the end of the file. A failed read counts as the end.
+  virtual std::size_t read(char* buffer, std::size_t size) = 0;
+  // Which file this is, where the platform must be told to keep it (POSIX); nullopt where the
+  // open handle already keeps it from being deleted (Windows).
+  virtual std::optional<common::file_identity> identity() const = 0;
+};
+
+// Everything the program asks of the file system, so that the walk, the configuration and the
+// deletion pass run against an in-memory fake in the tests.
+//
+// Paths: `path` is always the full path as the walk built it. Where a call also takes the
+// handle of the parent directory and the entry's `name`, a platform that can work relative to
+// a directory handle does so and never resolves `path` again.
+class disk_interface {
+ public:
+  using dir_handle = std::intptr_t;
+  static constexpr dir_handle no_dir = -1;
+
+  virtual ~disk_interface() = default;
+
+  // Opens a directory for listing. With `parent` == no_dir, `path` is the walk's start and is
+  // used as given (links in it are the user's and are followed); below it, a link is never
+  // opened as a directory. Returns no_dir where it cannot be opened.
+  virtual dir_handle open_dir(dir_handle parent, const std::string& path,
+                              std::string_view name) = 0;
+  // Every name of the directory in the platform's order; nothing where it cannot be read.
+  virtual void read_dir(dir_handle dir, const std::string& path, dir_listing& out) = 0;
+  virtual void close_dir(dir_handle dir) = 0;
+  // The status query, for entries whose kind the listing did not give. Links are not
+  // followed; a query that fails answers `other`.
+  virtual entry_kind query_kind(dir_handle parent, const std::string& path,
+                                std::string_view name) = 0;
+
+  // Removes one file or one link itself; fails, silently, on a directory or where it cannot.
+  // `root_size` is how many bytes of `path` are the walk's start, `name_offset` where the last
+  // name starts. Directories below the start are never entered through a link.
+  virtual void delete_file(std::string_view path, std::size_t root_size,
+                           std::size_t name_offset) = 0;
+  // Which file `path` names now (a link is not followed), as delete_file would reach it.
+  virtual std::optional<common::file_identity> identity_at(std::string_view path,
+                                                           std::size_t root_size,
+                                                           std::size_t name_offset) = 0;
+  // Which file `path` names, following links; for the program's own executable.
+  virtual std::optional<common::file_identity> identity_of(const std::string& path) = 0;
+
+  // Opens the configuration file read-only; nullptr when it is missing, unreadable or a
+  // directory.
+  virtual std::unique_ptr<input_file> open_input(const std::string& path) = 0;
+};
+
+// The real file system of the platform the program was built for.
+std::unique_ptr<disk_interface> make_native_disk();
+
+}  // namespace morvastel::platform

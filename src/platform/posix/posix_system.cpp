@@ -1,0 +1,55 @@
+#include <sys/resource.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <climits>
+#include <string>
+#include <vector>
+
+#include "platform/system.hpp"
+
+namespace morvastel::platform {
+
+common::path_syntax native_path_syntax() {
+  return common::posix_syntax;
+}
+
+std::uint32_t tick_ms() {
+  struct timespec now {};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  const auto ms = static_cast<std::uint64_t>(now.tv_sec) * 1000U +
+                  static_cast<std::uint64_t>(now.tv_nsec) / 1000000U;
+  return static_cast<std::uint32_t>(ms);  // wraps, as a 32-bit tick count does
+}
+
+std::string executable_path() {
+  // Linux only: other systems have no /proc/self/exe and get the empty answer, on which the
+  // caller falls back to the name it was started by.
+  std::vector<char> buffer(256);
+  for (;;) {
+    const ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
+    if (n < 0) {
+      return {};
+    }
+    if (static_cast<std::size_t>(n) < buffer.size()) {
+      return std::string(buffer.data(), static_cast<std::size_t>(n));
+    }
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+void raise_open_file_limit() {
+  struct rlimit limit {};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+    limit.rlim_cur = limit.rlim_max;
+    ::setrlimit(RLIMIT_NOFILE, &limit);
+  }
+}
+
+void wait_forever() {
+  for (;;) {
+    ::pause();
+  }
+}
+
+}  // namespace morvastel::platform

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace morvastel::run {
+
+// Two millisecond stamps of the platform's 32-bit tick. Zero means "not taken yet", so one
+// operation both starts and stops the watch.
+struct stopwatch {
+  std::uint32_t start_ms{};
+  std::uint32_t stop_ms{};
+};
+
+void stopwatch_reset(stopwatch& sw);
+// Takes the start stamp, then the stop stamp; later clicks change nothing.
+void stopwatch_click(stopwatch& sw, std::uint32_t now_ms);
+// Wraps around with the tick, so a phase that spans the wrap is still timed right.
+std::uint32_t stopwatch_elapsed(const stopwatch& sw);
+
+// "4 sec 96 ms\n", "999 ms\n": seconds are never carried into minutes.
+std::string format_duration(std::int32_t ms);
+
+}  // namespace morvastel::run

@@ -1,0 +1,22 @@
+#include "walk/join_path.hpp"
+
+namespace morvastel::walk {
+
+std::size_t append_name(std::string& dir, std::string_view name, common::path_syntax syntax) {
+  if (dir.empty() || !syntax.is_separator(dir.back())) {
+    dir.push_back(syntax.separator);
+  }
+  const std::size_t at = dir.size();
+  dir.append(name);
+  return at;
+}
+
+std::string join_path(std::string_view dir, std::string_view name, common::path_syntax syntax) {
+  std::string joined;
+  joined.reserve(dir.size() + 1 + name.size());
+  joined.assign(dir);
+  append_name(joined, name, syntax);
+  return joined;
+}
+
+}  // namespace morvastel::walk

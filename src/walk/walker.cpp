@@ -1,0 +1,100 @@
+#include "walk/walker.hpp"
+
+#include <vector>
+
+#include "walk/join_path.hpp"
+
+namespace morvastel::walk {
+namespace {
+
+using platform::disk_interface;
+using platform::entry_kind;
+
+// One directory on the way from the walk's start to where it is now. The walk is iterative,
+// so a tree thousands of levels deep costs heap, not stack.
+struct frame {
+  disk_interface::dir_handle handle{disk_interface::no_dir};
+  platform::dir_listing listing;
+  std::size_t next{};         // the next listing item to look at
+  std::size_t path_size{};    // the directory's own path is path[0, path_size)
+  std::size_t name_offset{};  // where its name starts, for its own entry
+  std::uint64_t id{};
+  std::size_t first_entry{};  // the list's size when the directory was entered
+};
+
+// Reads the whole listing of the directory `path` before anything below it is opened.
+void list_directory(disk_interface& disk, frame& f, const std::string& path) {
+  f.listing.clear();
+  f.next = 0;
+  disk.read_dir(f.handle, path, f.listing);
+}
+
+bool is_dot_or_dot_dot(std::string_view name) {
+  return name == "." || name == "..";
+}
+
+}  // namespace
+
+common::file_list build_file_list(const std::string& dir, disk_interface& disk,
+                                  common::path_syntax syntax) {
+  common::file_list list(dir);
+  std::string path = dir;
+  // Frames are kept when the walk climbs back up, so that their buffers serve the next
+  // directory at the same depth.
+  std::vector<frame> frames(1);
+  std::size_t depth = 1;
+  frames[0].handle = disk.open_dir(disk_interface::no_dir, path, path);
+  frames[0].path_size = path.size();
+  list_directory(disk, frames[0], path);
+
+  while (depth > 0) {
+    frame& f = frames[depth - 1];
+    if (f.next == f.listing.items.size()) {
+      disk.close_dir(f.handle);
+      f.handle = disk_interface::no_dir;
+      --depth;
+      if (depth > 0) {
+        path.resize(f.path_size);
+        list.add(path, f.name_offset, list.size() > f.first_entry, f.id);
+      }
+      continue;
+    }
+    const platform::dir_listing::item item = f.listing.items[f.next++];
+    const std::string_view name = f.listing.name(item);
+    if (is_dot_or_dot_dot(name)) {
+      continue;
+    }
+    path.resize(f.path_size);
+    const std::size_t name_offset = append_name(path, name, syntax);
+    entry_kind kind = item.kind;
+    if (kind == entry_kind::unknown) {
+      kind = disk.query_kind(f.handle, path, name);
+    }
+    if (kind != entry_kind::directory) {
+      list.add(path, name_offset, false, item.id);
+      continue;
+    }
+    // `f` and the name it holds move if `frames` grows: the path holds the name too.
+    const disk_interface::dir_handle parent = f.handle;
+    if (depth == frames.size()) {
+      frames.emplace_back();
+    }
+    frame& child = frames[depth++];
+    child.handle = disk.open_dir(parent, path, std::string_view(path).substr(name_offset));
+    child.path_size = path.size();
+    child.name_offset = name_offset;
+    child.id = item.id;
+    child.first_entry = list.size();
+    list_directory(disk, child, path);
+  }
+  return list;
+}
+
+common::file_list run_listing_phase(const std::string& dir, disk_interface& disk,
+                                    common::path_syntax syntax, common::console& out,
+                                    run::tick_source ticks) {
+  return run::run_phase(out, ticks, run::listing_texts,
+                        [&] { return build_file_list(dir, disk, syntax); });
+}
+
+}  // namespace morvastel::walk

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "common/console.hpp"
+#include "common/file_list.hpp"
+#include "common/path_syntax.hpp"
+#include "platform/disk_interface.hpp"
+#include "run/phase.hpp"
+
+namespace morvastel::walk {
+
+// Lists `dir` and every directory below it into one flat list, depth first.
+//
+// Order: each directory's entries in the order the platform listed them, and each
+// subdirectory's whole contents immediately before the subdirectory's own entry. If D lists
+// a, B, c, E (in that order), B lists x, y and E is empty, the list for D is
+//
+//   D/a, D/B/x, D/B/y, D/B (has_children), D/c, D/E
+//
+// The directory argument itself is never listed, nor "." and "..". A link is listed like a
+// file and never descended into, so no walk leaves the tree or runs in a cycle. A directory
+// that cannot be listed is an entry without children. Full paths are built for the list, but
+// nothing is opened by them: each directory is opened relative to its parent, so the depth
+// of the tree is bounded only by the number of descriptors the process may hold.
+common::file_list build_file_list(const std::string& dir, platform::disk_interface& disk,
+                                  common::path_syntax syntax);
+
+// The listing phase: build_file_list in the phase's frame.
+common::file_list run_listing_phase(const std::string& dir, platform::disk_interface& disk,
+                                    common::path_syntax syntax, common::console& out,
+                                    run::tick_source ticks);
+
+}  // namespace morvastel::walk

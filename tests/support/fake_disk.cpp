@@ -1,0 +1,207 @@
+#include "support/fake_disk.hpp"
+
+#include <algorithm>
+#include <cstring>
+
+namespace morvastel::testing {
+
+using platform::entry_kind;
+
+namespace {
+
+// A configuration file held in memory.
+class memory_input final : public platform::input_file {
+ public:
+  explicit memory_input(std::string text) : text_(std::move(text)) {}
+  std::size_t read(char* buffer, std::size_t size) override {
+    const std::size_t n = std::min(size, text_.size() - at_);
+    std::memcpy(buffer, text_.data() + at_, n);
+    at_ += n;
+    return n;
+  }
+  std::optional<common::file_identity> identity() const override {
+    return common::file_identity{fake_disk::device, 1};
+  }
+
+ private:
+  std::string text_;
+  std::size_t at_{};
+};
+
+}  // namespace
+
+fake_disk::fake_disk(std::string root, common::path_syntax syntax)
+    : root_path_(std::move(root)), syntax_(syntax), root_{"", entry_kind::directory, 1, {}} {}
+
+fake_disk::node& fake_disk::add(const std::string& relative, entry_kind kind) {
+  node* at = &root_;
+  std::size_t from = 0;
+  for (;;) {
+    const std::size_t slash = relative.find('/', from);
+    const std::string name = relative.substr(from, slash - from);
+    auto it = std::find_if(at->children.begin(), at->children.end(),
+                           [&](const auto& c) { return c->name == name; });
+    if (slash == std::string::npos) {
+      at->children.push_back(std::make_unique<node>(node{name, kind, next_id_++, {}}));
+      return *at->children.back();
+    }
+    if (it == at->children.end()) {
+      at->children.push_back(
+          std::make_unique<node>(node{name, entry_kind::directory, next_id_++, {}}));
+      it = at->children.end() - 1;
+    }
+    at = it->get();
+    from = slash + 1;
+  }
+}
+
+fake_disk::node& fake_disk::add_file(const std::string& relative) {
+  return add(relative, entry_kind::other);
+}
+fake_disk::node& fake_disk::add_dir(const std::string& relative) {
+  return add(relative, entry_kind::directory);
+}
+fake_disk::node& fake_disk::add_link(const std::string& relative) {
+  return add(relative, entry_kind::link);
+}
+
+fake_disk::node* fake_disk::find(std::string_view relative) const {
+  const node* at = &root_;
+  std::size_t from = 0;
+  while (from < relative.size()) {
+    std::size_t end = from;
+    while (end < relative.size() && !syntax_.is_separator(relative[end])) {
+      ++end;
+    }
+    const std::string_view name = relative.substr(from, end - from);
+    if (!name.empty()) {
+      if (at->kind != entry_kind::directory) {
+        return nullptr;
+      }
+      auto it = std::find_if(at->children.begin(), at->children.end(),
+                             [&](const auto& c) { return c->name == name; });
+      if (it == at->children.end()) {
+        return nullptr;
+      }
+      at = it->get();
+    }
+    from = end + 1;
+  }
+  return const_cast<node*>(at);
+}
+
+bool fake_disk::exists(const std::string& relative) const {
+  return find(relative) != nullptr;
+}
+
+fake_disk::dir_handle fake_disk::open_dir(dir_handle parent, const std::string& path,
+                                          std::string_view name) {
+  calls.push_back("open_dir " + path);
+  node* dir = nullptr;
+  if (parent == no_dir) {
+    dir = path == root_path_ ? &root_ : nullptr;
+  } else {
+    node* above = open_.at(static_cast<std::size_t>(parent));
+    auto it = std::find_if(above->children.begin(), above->children.end(),
+                           [&](const auto& c) { return c->name == name; });
+    dir = it == above->children.end() ? nullptr : it->get();
+  }
+  if (dir == nullptr || dir->kind != entry_kind::directory) {
+    return no_dir;
+  }
+  open_.push_back(dir);
+  return static_cast<dir_handle>(open_.size() - 1);
+}
+
+void fake_disk::read_dir(dir_handle dir, const std::string& path, platform::dir_listing& out) {
+  calls.push_back("read_dir " + path);
+  if (dir == no_dir) {
+    return;
+  }
+  const node* n = open_.at(static_cast<std::size_t>(dir));
+  if (n->unreadable) {
+    return;
+  }
+  out.add(".", entry_kind::directory, n->id);
+  out.add("..", entry_kind::directory, 0);
+  for (const auto& c : n->children) {
+    out.add(c->name, c->kind_unlisted ? entry_kind::unknown : c->kind, c->id);
+  }
+}
+
+void fake_disk::close_dir(dir_handle dir) {
+  calls.push_back("close_dir");
+  if (dir != no_dir) {
+    open_.at(static_cast<std::size_t>(dir)) = nullptr;
+  }
+}
+
+entry_kind fake_disk::query_kind(dir_handle /*parent*/, const std::string& path,
+                                 std::string_view /*name*/) {
+  calls.push_back("query_kind " + path);
+  const node* n = find(std::string_view(path).substr(root_path_.size()));
+  return n == nullptr ? entry_kind::other : n->kind;
+}
+
+fake_disk::node* fake_disk::parent_of(std::string_view path, std::size_t root_size,
+                                      std::size_t name_offset) const {
+  if (path.substr(0, root_size) != root_path_) {
+    return nullptr;
+  }
+  return find(path.substr(root_size, name_offset - root_size));
+}
+
+void fake_disk::delete_file(std::string_view path, std::size_t root_size, std::size_t name_offset) {
+  calls.push_back("delete " + std::string(path));
+  deleted.emplace_back(path);
+  node* dir = parent_of(path, root_size, name_offset);
+  if (dir == nullptr) {
+    return;
+  }
+  const std::string_view name = path.substr(name_offset);
+  auto it = std::find_if(dir->children.begin(), dir->children.end(),
+                         [&](const auto& c) { return c->name == name; });
+  if (it != dir->children.end() && (*it)->kind != entry_kind::directory) {
+    dir->children.erase(it);  // like the platform's deletion, never a directory
+  }
+}
+
+std::optional<common::file_identity> fake_disk::identity_at(std::string_view path,
+                                                            std::size_t root_size,
+                                                            std::size_t name_offset) {
+  calls.push_back("identity_at " + std::string(path));
+  node* dir = parent_of(path, root_size, name_offset);
+  if (dir == nullptr) {
+    return std::nullopt;
+  }
+  const std::string_view name = path.substr(name_offset);
+  auto it = std::find_if(dir->children.begin(), dir->children.end(),
+                         [&](const auto& c) { return c->name == name; });
+  if (it == dir->children.end()) {
+    return std::nullopt;
+  }
+  return common::file_identity{device, (*it)->id};
+}
+
+std::optional<common::file_identity> fake_disk::identity_of(const std::string& path) {
+  calls.push_back("identity_of " + path);
+  if (path.substr(0, root_path_.size()) != root_path_) {
+    return std::nullopt;
+  }
+  const node* n = find(std::string_view(path).substr(root_path_.size()));
+  if (n == nullptr) {
+    return std::nullopt;
+  }
+  return common::file_identity{device, n->id};
+}
+
+std::unique_ptr<platform::input_file> fake_disk::open_input(const std::string& path) {
+  calls.push_back("open_input " + path);
+  auto it = inputs.find(path);
+  if (it == inputs.end()) {
+    return nullptr;
+  }
+  return std::make_unique<memory_input>(it->second);
+}
+
+}  // namespace morvastel::testing

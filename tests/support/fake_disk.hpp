@@ -1,0 +1,65 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/path_syntax.hpp"
+#include "platform/disk_interface.hpp"
+
+namespace morvastel::testing {
+
+// An in-memory file system that records every call made to it, in order, as text such as
+// "open_dir D/B" or "delete D/a.obj".
+class fake_disk final : public platform::disk_interface {
+ public:
+  struct node {
+    std::string name;
+    platform::entry_kind kind;  // directory, link or other
+    std::uint64_t id;
+    std::vector<std::unique_ptr<node>> children;  // in listing order
+    bool unreadable{};                            // a directory whose listing fails
+    bool kind_unlisted{};                         // the listing reports `unknown` for it
+  };
+
+  explicit fake_disk(std::string root, common::path_syntax syntax = common::posix_syntax);
+
+  // Adds a path relative to the root, creating the directories on its way; names are
+  // separated by "/". Returns the new node.
+  node& add_file(const std::string& relative);
+  node& add_dir(const std::string& relative);
+  node& add_link(const std::string& relative);
+  // Whether a path relative to the root still exists.
+  bool exists(const std::string& relative) const;
+
+  std::vector<std::string> calls;             // every call, in order
+  std::vector<std::string> deleted;           // the paths handed to delete_file, in order
+  std::map<std::string, std::string> inputs;  // open_input's files by path
+
+  dir_handle open_dir(dir_handle parent, const std::string& path, std::string_view name) override;
+  void read_dir(dir_handle dir, const std::string& path, platform::dir_listing& out) override;
+  void close_dir(dir_handle dir) override;
+  platform::entry_kind query_kind(dir_handle parent, const std::string& path,
+                                  std::string_view name) override;
+  void delete_file(std::string_view path, std::size_t root_size, std::size_t name_offset) override;
+  std::optional<common::file_identity> identity_at(std::string_view path, std::size_t root_size,
+                                                   std::size_t name_offset) override;
+  std::optional<common::file_identity> identity_of(const std::string& path) override;
+  std::unique_ptr<platform::input_file> open_input(const std::string& path) override;
+
+  static constexpr std::uint64_t device = 7;
+
+ private:
+  node& add(const std::string& relative, platform::entry_kind kind);
+  node* find(std::string_view relative) const;
+  node* parent_of(std::string_view path, std::size_t root_size, std::size_t name_offset) const;
+
+  std::string root_path_;
+  common::path_syntax syntax_;
+  node root_;
+  std::uint64_t next_id_{100};
+  std::vector<node*> open_;  // handles are indexes into this
+};
+
+}  // namespace morvastel::testing

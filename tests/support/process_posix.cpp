@@ -1,0 +1,171 @@
+#include "support/process.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <stdexcept>
+#include <thread>
+
+namespace morvastel::testing {
+
+using clock_type = std::chrono::steady_clock;
+
+struct child_process::impl {
+  pid_t pid{-1};
+  int out_fd{-1};
+  int err_fd{-1};
+  std::optional<int> status;
+};
+
+int count_of(std::string_view text, std::string_view needle) {
+  int n = 0;
+  for (std::size_t at = text.find(needle); at != std::string_view::npos;
+       at = text.find(needle, at + needle.size())) {
+    ++n;
+  }
+  return n;
+}
+
+child_process::child_process(const std::string& program, const std::vector<std::string>& args)
+    : impl_(std::make_unique<impl>()) {
+  int out_pipe[2];
+  int err_pipe[2];
+  if (::pipe2(out_pipe, O_CLOEXEC) != 0 || ::pipe2(err_pipe, O_CLOEXEC) != 0) {
+    throw std::runtime_error("pipe");
+  }
+  std::vector<char*> argv;
+  for (const std::string& a : args) {
+    argv.push_back(const_cast<char*>(a.c_str()));
+  }
+  argv.push_back(nullptr);
+  const pid_t pid = ::fork();
+  if (pid < 0) {
+    throw std::runtime_error("fork");
+  }
+  if (pid == 0) {
+    const int null_fd = ::open("/dev/null", O_RDONLY);
+    ::dup2(null_fd, 0);
+    ::dup2(out_pipe[1], 1);
+    ::dup2(err_pipe[1], 2);
+    ::execv(program.c_str(), argv.data());
+    ::_exit(127);
+  }
+  ::close(out_pipe[1]);
+  ::close(err_pipe[1]);
+  impl_->pid = pid;
+  impl_->out_fd = out_pipe[0];
+  impl_->err_fd = err_pipe[0];
+}
+
+child_process::~child_process() {
+  kill();
+  if (impl_->out_fd >= 0) {
+    ::close(impl_->out_fd);
+  }
+  if (impl_->err_fd >= 0) {
+    ::close(impl_->err_fd);
+  }
+}
+
+bool child_process::pump(std::chrono::milliseconds timeout) {
+  pollfd fds[2] = {{impl_->out_fd, POLLIN, 0}, {impl_->err_fd, POLLIN, 0}};
+  const int open_count = (impl_->out_fd >= 0 ? 1 : 0) + (impl_->err_fd >= 0 ? 1 : 0);
+  if (open_count == 0) {
+    return false;
+  }
+  const int ready = ::poll(fds, 2, static_cast<int>(timeout.count()));
+  if (ready <= 0) {
+    return true;
+  }
+  char buffer[65536];
+  int* owners[2] = {&impl_->out_fd, &impl_->err_fd};
+  std::string* sinks[2] = {&out_, &err_};
+  for (int i = 0; i < 2; ++i) {
+    if (*owners[i] < 0 || (fds[i].revents & (POLLIN | POLLHUP | POLLERR)) == 0) {
+      continue;
+    }
+    const ssize_t n = ::read(*owners[i], buffer, sizeof buffer);
+    if (n > 0) {
+      sinks[i]->append(buffer, static_cast<std::size_t>(n));
+    } else {
+      ::close(*owners[i]);
+      *owners[i] = -1;
+    }
+  }
+  return true;
+}
+
+bool child_process::read_until(std::string_view needle, std::chrono::milliseconds timeout,
+                               int count) {
+  const auto deadline = clock_type::now() + timeout;
+  while (count_of(out_, needle) < count) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock_type::now());
+    if (left.count() <= 0 || impl_->out_fd < 0) {
+      return false;
+    }
+    if (!pump(left)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+void child_process::read_for(std::chrono::milliseconds duration) {
+  const auto deadline = clock_type::now() + duration;
+  for (;;) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock_type::now());
+    if (left.count() <= 0) {
+      return;
+    }
+    if (!pump(left)) {
+      std::this_thread::sleep_for(left);
+      return;
+    }
+  }
+}
+
+bool child_process::alive() {
+  if (impl_->status || impl_->pid < 0) {
+    return false;
+  }
+  int status = 0;
+  const pid_t r = ::waitpid(impl_->pid, &status, WNOHANG);
+  if (r == impl_->pid) {
+    impl_->status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return false;
+  }
+  return true;
+}
+
+std::optional<int> child_process::wait_exit(std::chrono::milliseconds timeout) {
+  const auto deadline = clock_type::now() + timeout;
+  while (alive()) {
+    if (clock_type::now() >= deadline) {
+      return std::nullopt;
+    }
+    if (!pump(std::chrono::milliseconds(20))) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  }
+  // Collect what is still in the pipes.
+  while (impl_->out_fd >= 0 || impl_->err_fd >= 0) {
+    pump(std::chrono::milliseconds(100));
+  }
+  return impl_->status;
+}
+
+void child_process::kill() {
+  if (alive()) {
+    ::kill(impl_->pid, SIGKILL);
+    int status = 0;
+    ::waitpid(impl_->pid, &status, 0);
+    impl_->status = 128 + SIGKILL;
+  }
+}
+
+}  // namespace morvastel::testing
