@@ -1,1 +1,147 @@
+// Which paths the deletion pass hands to the disk, and in which order.
+#include "clean/clean_pass.hpp"
+
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/fake_disk.hpp"
+#include "support/string_console.hpp"
+
+namespace morvastel::clean {
+namespace {
+
+using common::DELETE_LISTED;
+using common::KEEP_LISTED;
+using testing::fake_disk;
+
+struct listed {
+  std::string path;
+  bool has_children;
+};
+
+// A list as the walk would give it for root "D".
+common::file_list make_list(const std::vector<listed>& paths) {
+  common::file_list list("D");
+  for (const listed& p : paths) {
+    list.add(p.path, p.path.rfind('/') + 1, p.has_children, 0);
+  }
+  return list;
+}
+
+// Newest first, as the parser leaves them: the arguments in file order.
+common::pattern_list patterns_of(const std::vector<std::string>& lines) {
+  common::pattern_list patterns;
+  for (const std::string& l : lines) {
+    patterns.push_front({l});
+  }
+  return patterns;
+}
+
+std::vector<std::string> deleted_by(const std::vector<listed>& paths,
+                                    const std::vector<std::string>& patterns,
+                                    common::deletion_mode mode) {
+  fake_disk disk("D");
+  delete_selected(make_list(paths), patterns_of(patterns), mode, {}, disk);
+  return disk.deleted;
+}
+
+const std::vector<listed> example = {
+    {"D/a.obj", false}, {"D/b.txt", false}, {"D/S/c.obj", false}, {"D/S", true}};
+
+TEST(CleanPass, SelectsByModeAndPatternsInListOrder) {
+  struct example_case {
+    const char* name;
+    std::vector<std::string> patterns;
+    common::deletion_mode mode;
+    std::vector<std::string> deleted;
+  };
+  const example_case cases[] = {
+      {"listed outputs go", {".obj"}, DELETE_LISTED, {"D/a.obj", "D/S/c.obj"}},
+      {"all but the kept go", {".obj"}, KEEP_LISTED, {"D/b.txt"}},
+      {"no pattern deletes nothing", {}, DELETE_LISTED, {}},
+      {"no pattern keeps nothing", {}, KEEP_LISTED, {"D/a.obj", "D/b.txt", "D/S/c.obj"}},
+      {"case matters", {".OBJ"}, DELETE_LISTED, {}},
+      {"a pattern with a separator constrains the directory",
+       {"S/c.obj"},
+       DELETE_LISTED,
+       {"D/S/c.obj"}},
+      {"two patterns selecting one path delete it once",
+       {".obj", "c.obj", "obj"},
+       DELETE_LISTED,
+       {"D/a.obj", "D/S/c.obj"}},
+      {"a keep pattern with a separator", {"S/c.obj", ".txt"}, KEEP_LISTED, {"D/a.obj"}},
+  };
+  for (const example_case& c : cases) {
+    EXPECT_EQ(deleted_by(example, c.patterns, c.mode), c.deleted) << c.name;
+  }
+}
+
+TEST(CleanPass, NeverOffersAnEntryWithChildren) {
+  for (common::deletion_mode mode : {DELETE_LISTED, KEEP_LISTED}) {
+    const std::vector<std::string> deleted = deleted_by(example, {"S"}, mode);
+    EXPECT_EQ(std::find(deleted.begin(), deleted.end(), "D/S"), deleted.end()) << mode;
+  }
+}
+
+TEST(CleanPass, OffersAnEmptyDirectoryWhichStays) {
+  fake_disk disk("D");
+  disk.add_dir("obj");
+  delete_selected(make_list({{"D/obj", false}}), patterns_of({"obj"}), DELETE_LISTED, {}, disk);
+  EXPECT_EQ(disk.deleted, (std::vector<std::string>{"D/obj"}));
+  EXPECT_TRUE(disk.exists("obj"));
+}
+
+TEST(CleanPass, ProtectedFilesStayInEitherMode) {
+  const std::vector<listed> sources = {
+      {"D/b.cpp", false}, {"D/zc", false},      {"D/foo.c", false},    {"D/Makefile", false},
+      {"D/x.C", false},   {"D/res.rc2", false}, {"D/x.cpp.bak", false}};
+  // "c" ends foo.c, "p" ends b.cpp, "e" ends Makefile, "2" ends res.rc2: none of them may go.
+  EXPECT_EQ(deleted_by(sources, {"c", "p", "e", "2"}, DELETE_LISTED),
+            (std::vector<std::string>{"D/zc"}));
+  EXPECT_EQ(deleted_by(sources, {".obj"}, KEEP_LISTED),
+            (std::vector<std::string>{"D/zc", "D/x.C", "D/x.cpp.bak"}));
+}
+
+TEST(CleanPass, GuardedFilesStayUnderAnyName) {
+  fake_disk disk("D");
+  const auto& program = disk.add_file("bin/tool.obj");
+  const auto& other = disk.add_file("bin/other.obj");
+  common::file_list list("D");
+  list.add("D/bin/tool.obj", 6, false, program.id);
+  list.add("D/bin/other.obj", 6, false, other.id);
+  const guarded_files guarded = {{fake_disk::device, program.id}};
+  delete_selected(list, patterns_of({".obj"}), DELETE_LISTED, guarded, disk);
+  EXPECT_EQ(disk.deleted, (std::vector<std::string>{"D/bin/other.obj"}));
+  // Only the candidate whose listed id matches is asked about, not every deleted file.
+  EXPECT_EQ(std::count_if(disk.calls.begin(), disk.calls.end(),
+                          [](const std::string& c) { return c.rfind("identity_at", 0) == 0; }),
+            1);
+}
+
+TEST(CleanPass, AnIdThatMatchesOnAnotherDeviceIsNoGuard) {
+  fake_disk disk("D");
+  const auto& file = disk.add_file("x.obj");
+  common::file_list list("D");
+  list.add("D/x.obj", 2, false, file.id);
+  delete_selected(list, patterns_of({".obj"}), DELETE_LISTED, {{fake_disk::device + 1, file.id}},
+                  disk);
+  EXPECT_EQ(disk.deleted, (std::vector<std::string>{"D/x.obj"}));
+}
+
+std::uint32_t zero_ticks() {
+  return 0;
+}
+
+TEST(CleanPhase, FramesThePassWithItsTexts) {
+  fake_disk disk("D");
+  testing::string_console out;
+  run_clean_phase(make_list(example), patterns_of({".obj"}), DELETE_LISTED, {}, disk, out,
+                  &zero_ticks);
+  EXPECT_EQ(out.text(), "morvastel...\rmorvastel : 0 ms\n");
+  EXPECT_EQ(disk.deleted.size(), 2U);
+}
+
+}  // namespace
+}  // namespace morvastel::clean

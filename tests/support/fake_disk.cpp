@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace morvastel::testing {
 
@@ -12,19 +13,25 @@ namespace {
 // A configuration file held in memory.
 class memory_input final : public platform::input_file {
  public:
-  explicit memory_input(std::string text) : text_(std::move(text)) {}
+  memory_input(std::string text, bool runs_out, std::uint64_t id)
+      : text_(std::move(text)), runs_out_(runs_out), id_(id) {}
   std::size_t read(char* buffer, std::size_t size) override {
+    if (runs_out_ && at_ == text_.size()) {
+      throw std::bad_alloc();
+    }
     const std::size_t n = std::min(size, text_.size() - at_);
     std::memcpy(buffer, text_.data() + at_, n);
     at_ += n;
     return n;
   }
   std::optional<common::file_identity> identity() const override {
-    return common::file_identity{fake_disk::device, 1};
+    return common::file_identity{fake_disk::device, id_};
   }
 
  private:
   std::string text_;
+  bool runs_out_;
+  std::uint64_t id_;
   std::size_t at_{};
 };
 
@@ -201,7 +208,12 @@ std::unique_ptr<platform::input_file> fake_disk::open_input(const std::string& p
   if (it == inputs.end()) {
     return nullptr;
   }
-  return std::make_unique<memory_input>(it->second);
+  // An input that also stands in the tree is that node; one outside it has an id of its own.
+  const node* in_tree = path.substr(0, root_path_.size()) == root_path_
+                            ? find(std::string_view(path).substr(root_path_.size()))
+                            : nullptr;
+  return std::make_unique<memory_input>(it->second, input_runs_out_of_memory,
+                                        in_tree != nullptr ? in_tree->id : 99);
 }
 
 }  // namespace morvastel::testing

@@ -1,1 +1,184 @@
+// The walk over an in-memory disk: the order of the list, and which calls reach the disk.
+#include "walk/walker.hpp"
+
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/fake_disk.hpp"
+#include "support/string_console.hpp"
+
+namespace morvastel::walk {
+namespace {
+
+using testing::fake_disk;
+
+// "path" or "path +" for an entry with children.
+std::vector<std::string> describe(const common::file_list& list) {
+  std::vector<std::string> out;
+  for (const common::file_entry& e : list.entries()) {
+    out.push_back(std::string(e.path()) + (e.has_children() ? " +" : ""));
+  }
+  return out;
+}
+
+// D lists a, B, c, E; B lists x, y; E is empty.
+void add_example_tree(fake_disk& disk) {
+  disk.add_file("a");
+  disk.add_file("B/x");
+  disk.add_file("B/y");
+  disk.add_file("c");
+  disk.add_dir("E");
+}
+
+TEST(Walker, ListsContentsBeforeTheirDirectoryInListingOrder) {
+  struct example {
+    const char* root;
+    common::path_syntax syntax;
+    std::vector<std::string> list;
+  };
+  const example examples[] = {
+      {"D", common::posix_syntax, {"D/a", "D/B/x", "D/B/y", "D/B +", "D/c", "D/E"}},
+      {"D/", common::posix_syntax, {"D/a", "D/B/x", "D/B/y", "D/B +", "D/c", "D/E"}},
+      {".", common::posix_syntax, {"./a", "./B/x", "./B/y", "./B +", "./c", "./E"}},
+      {"D", common::windows_syntax, {"D\\a", "D\\B\\x", "D\\B\\y", "D\\B +", "D\\c", "D\\E"}},
+      {"D\\", common::windows_syntax, {"D\\a", "D\\B\\x", "D\\B\\y", "D\\B +", "D\\c", "D\\E"}},
+      {"D/", common::windows_syntax, {"D/a", "D/B\\x", "D/B\\y", "D/B +", "D/c", "D/E"}},
+  };
+  for (const example& e : examples) {
+    fake_disk disk(e.root, e.syntax);
+    add_example_tree(disk);
+    EXPECT_EQ(describe(build_file_list(e.root, disk, e.syntax)), e.list) << e.root;
+  }
+}
+
+TEST(Walker, FollowsTheListingOrderNotTheAlphabet) {
+  fake_disk disk("D");
+  disk.add_file("z");
+  disk.add_file("S/m");
+  disk.add_file("S/b");
+  disk.add_file("a");
+  EXPECT_EQ(describe(build_file_list("D", disk, common::posix_syntax)),
+            (std::vector<std::string>{"D/z", "D/S/m", "D/S/b", "D/S +", "D/a"}));
+}
+
+TEST(Walker, NestedDirectoriesComeOutInPostOrder) {
+  fake_disk disk("D");
+  disk.add_file("A/B/C/deep");
+  disk.add_dir("A/B/empty");
+  disk.add_file("A/after");
+  EXPECT_EQ(describe(build_file_list("D", disk, common::posix_syntax)),
+            (std::vector<std::string>{"D/A/B/C/deep", "D/A/B/C +", "D/A/B/empty", "D/A/B +",
+                                      "D/A/after", "D/A +"}));
+}
+
+TEST(Walker, SkipsOnlyDotAndDotDot) {
+  fake_disk disk("D");
+  disk.add_file("...");
+  disk.add_file(".hidden");
+  disk.add_file("..x");
+  disk.add_file(".d/inner");
+  EXPECT_EQ(describe(build_file_list("D", disk, common::posix_syntax)),
+            (std::vector<std::string>{"D/...", "D/.hidden", "D/..x", "D/.d/inner", "D/.d +"}));
+}
+
+TEST(Walker, NeverDescendsIntoALink) {
+  fake_disk disk("D");
+  disk.add_link("loop");
+  disk.add_file("f");
+  const common::file_list list = build_file_list("D", disk, common::posix_syntax);
+  EXPECT_EQ(describe(list), (std::vector<std::string>{"D/loop", "D/f"}));
+  for (const std::string& call : disk.calls) {
+    EXPECT_NE(call, "open_dir D/loop");
+  }
+}
+
+TEST(Walker, AsksForTheKindOnlyWhereTheListingDidNotGiveIt) {
+  fake_disk disk("D");
+  disk.add_file("known");
+  disk.add_file("S/inner");
+  auto& unknown_dir = disk.add_dir("U");
+  unknown_dir.kind_unlisted = true;
+  disk.add_file("U/x");
+  disk.add_file("unknown_file").kind_unlisted = true;
+  const common::file_list list = build_file_list("D", disk, common::posix_syntax);
+  EXPECT_EQ(describe(list), (std::vector<std::string>{"D/known", "D/S/inner", "D/S +", "D/U/x",
+                                                      "D/U +", "D/unknown_file"}));
+  std::vector<std::string> queries;
+  for (const std::string& call : disk.calls) {
+    if (call.rfind("query_kind", 0) == 0) {
+      queries.push_back(call);
+    }
+  }
+  EXPECT_EQ(queries, (std::vector<std::string>{"query_kind D/U", "query_kind D/unknown_file"}));
+}
+
+TEST(Walker, AnUnreadableDirectoryIsAnEntryWithoutChildren) {
+  fake_disk disk("D");
+  auto& locked = disk.add_dir("locked");
+  disk.add_file("locked/secret");
+  locked.unreadable = true;
+  disk.add_file("f");
+  EXPECT_EQ(describe(build_file_list("D", disk, common::posix_syntax)),
+            (std::vector<std::string>{"D/locked", "D/f"}));
+}
+
+TEST(Walker, AStartThatCannotBeListedGivesAnEmptyList) {
+  fake_disk disk("D");
+  disk.add_file("a");
+  const common::file_list list = build_file_list("missing", disk, common::posix_syntax);
+  EXPECT_EQ(list.size(), 0U);
+  EXPECT_EQ(list.root(), "missing");
+}
+
+TEST(Walker, OpensEachDirectoryRelativeToItsParentAndClosesEveryOne) {
+  fake_disk disk("D");
+  add_example_tree(disk);
+  build_file_list("D", disk, common::posix_syntax);
+  EXPECT_EQ(disk.calls, (std::vector<std::string>{"open_dir D", "read_dir D", "open_dir D/B",
+                                                  "read_dir D/B", "close_dir", "open_dir D/E",
+                                                  "read_dir D/E", "close_dir", "close_dir"}));
+}
+
+TEST(Walker, EntriesKnowTheirNameAndTheListingsFileId) {
+  fake_disk disk("D");
+  const auto& file = disk.add_file("S/file.obj");
+  const common::file_list list = build_file_list("D", disk, common::posix_syntax);
+  ASSERT_EQ(list.size(), 2U);
+  EXPECT_EQ(list.entries()[0].name(), "file.obj");
+  EXPECT_EQ(list.entries()[0].id(), file.id);
+  EXPECT_EQ(list.entries()[1].name(), "S");
+}
+
+TEST(Walker, ADeepChainNeedsNoDeepStack) {
+  fake_disk disk("D");
+  std::string chain;
+  constexpr int depth = 10000;  // far deeper than any real build tree
+  for (int i = 0; i < depth; ++i) {
+    chain += "d/";
+  }
+  disk.add_file(chain + "leaf");
+  const common::file_list list = build_file_list("D", disk, common::posix_syntax);
+  ASSERT_EQ(list.size(), static_cast<std::size_t>(depth) + 1);
+  EXPECT_EQ(list.entries().front().path(), "D/" + chain + "leaf");
+  EXPECT_EQ(list.entries().back().path(), "D/d");
+  EXPECT_TRUE(list.entries().back().has_children());
+}
+
+std::uint32_t zero_ticks() {
+  return 0;
+}
+
+TEST(ListingPhase, FramesTheWalkWithItsTexts) {
+  fake_disk disk("D");
+  disk.add_file("a");
+  testing::string_console out;
+  const common::file_list list =
+      run_listing_phase("D", disk, common::posix_syntax, out, &zero_ticks);
+  EXPECT_EQ(list.size(), 1U);
+  EXPECT_EQ(out.text(), "liste des fichiers...\rliste des fichiers : 0 ms\n");
+}
+
+}  // namespace
+}  // namespace morvastel::walk
