@@ -1,1 +1,306 @@
+// The built program, started as a user starts it, on real trees.
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "support/installed_program.hpp"
+#include "support/process.hpp"
+#include "support/temp_tree.hpp"
+#include "support/test_platform.hpp"
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
+namespace morvastel::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+constexpr auto start_timeout = 60s;
+
+// The three timing lines, with any duration.
+std::string timing_lines_pattern(const std::string& config_message = {}) {
+  const std::string nl = newline;
+  const std::string duration = "(\\d+ sec )?\\d+ ms" + nl;
+  return "liste des fichiers\\.\\.\\.\rliste des fichiers : " + duration +
+         "parsing du fichier conf\\.\\.\\." + config_message +
+         "\rparsing du fichier conf : " + duration + "morvastel\\.\\.\\.\rmorvastel : " + duration;
+}
+
+std::string regex_escape(const std::string& text) {
+  static const std::regex special(R"([.^$|()\[\]{}*+?\\])");
+  return std::regex_replace(text, special, R"(\$&)");
+}
+
+// Runs the program on `dir` until its third line, checks the lines, that it then stays
+// alive and silent, and ends it.
+void run_to_completion(const installed_program& program, const std::string& dir,
+                       const std::string& config_message = {}) {
+  const int lines = 3 + count_of(config_message, newline);
+  child_process p = program.start({dir});
+  ASSERT_TRUE(p.read_until(newline, start_timeout, lines)) << "output so far: " << p.out();
+  EXPECT_TRUE(std::regex_match(p.out(), std::regex(timing_lines_pattern(config_message))))
+      << p.out();
+  p.read_for(300ms);
+  EXPECT_TRUE(p.alive());
+  EXPECT_EQ(count_of(p.out(), newline), lines) << "printed more after the last line: " << p.out();
+  EXPECT_EQ(p.err(), "");
+  p.kill();
+}
+
+class Program : public ::testing::Test {
+ protected:
+  temp_tree home;
+  temp_tree tree;
+  installed_program program{home.root()};
+
+  std::string in_tree(const std::string& relative) const {
+    return tree.at(relative).string();
+  }
+};
+
+TEST_F(Program, PrintsTheListingLineThenStaysAliveAndSilent) {
+  tree.file("a.obj");
+  program.write_config(".obj\n");
+  child_process p = program.start({tree.str()});
+  ASSERT_TRUE(p.read_until(newline, start_timeout)) << p.out();
+  EXPECT_TRUE(std::regex_search(
+      p.out(), std::regex("^liste des fichiers\\.\\.\\.\rliste des fichiers : \\d+ ms" + newline)))
+      << p.out();
+  ASSERT_TRUE(p.read_until(newline, start_timeout, 3)) << p.out();
+  p.read_for(500ms);
+  EXPECT_TRUE(p.alive());
+  EXPECT_EQ(count_of(p.out(), newline), 3);
+  EXPECT_TRUE(std::regex_match(p.out(), std::regex(timing_lines_pattern()))) << p.out();
+  p.kill();
+  EXPECT_FALSE(p.alive());
+}
+
+TEST_F(Program, WithoutADirectoryItPrintsUsageAndExits) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{}, std::vector<std::string>{""}}) {
+    child_process p = program.start(args);
+    const auto status = p.wait_exit(start_timeout);
+    ASSERT_TRUE(status.has_value()) << "still running";
+    EXPECT_EQ(*status, 2);
+    EXPECT_EQ(p.out(), "");
+    EXPECT_EQ(p.err(), "usage: morvastel DIR" + newline);
+  }
+}
+
+TEST_F(Program, AMissingConfigurationIsReportedAndNothingIsDeleted) {
+  tree.file("a.obj");
+  tree.file("S/b.obj");
+  run_to_completion(program, tree.str(),
+                    "\runable to find " + regex_escape(program.config_path().string()) + newline);
+  EXPECT_TRUE(tree.exists("a.obj"));
+  EXPECT_TRUE(tree.exists("S/b.obj"));
+}
+
+TEST_F(Program, ExtraArgumentsChangeNothing) {
+  tree.file("a.obj");
+  tree.file("keep.txt");
+  program.write_config(".obj\n");
+  child_process p = program.start({tree.str(), tree.at("keep.txt").string(), "--help"});
+  ASSERT_TRUE(p.read_until(newline, start_timeout, 3)) << p.out();
+  p.kill();
+  EXPECT_FALSE(tree.exists("a.obj"));
+  EXPECT_TRUE(tree.exists("keep.txt"));
+}
+
+struct deletion_case {
+  const char* name;
+  std::vector<std::string> files;  // created empty, "/" between names
+  std::string config;
+  std::vector<std::string> gone;
+  std::vector<std::string> stay;
+};
+
+const std::string sep(1, native_separator);
+
+const deletion_case deletion_cases[] = {
+    {"listed outputs go",
+     {"a.obj", "b.txt", "b.cpp", "S/c.obj"},
+     ".obj\n",
+     {"a.obj", "S/c.obj"},
+     {"b.txt", "b.cpp", "S"}},
+    {"all but the kept go, sources stay",
+     {"a.obj", "b.txt", "b.cpp", "S/c.obj", "S/d.h"},
+     "// keep the objects\n!\n.obj\n",
+     {"b.txt"},
+     {"a.obj", "b.cpp", "S/c.obj", "S/d.h", "S"}},
+    {"a keep list written before the switch keeps too",
+     {"a.obj", "b.txt", "c.tmp"},
+     ".obj\n!\n.tmp\n",
+     {"b.txt"},
+     {"a.obj", "c.tmp"}},
+    {"case matters", {"A.OBJ", "a.obj"}, ".obj\n", {"a.obj"}, {"A.OBJ"}},
+    {"a pattern with a separator constrains the directory",
+     {"S/c.obj", "c.obj"},
+     "S" + sep + "c.obj\n",
+     {"S/c.obj"},
+     {"c.obj"}},
+    {"a path two patterns select goes once",
+     {"x.obj", "y.txt"},
+     ".obj\nx.obj\nobj\n",
+     {"x.obj"},
+     {"y.txt"}},
+    {"a pattern ending a source deletes no source",
+     {"zc", "foo.c", "x.cpp", "Makefile"},
+     "c\np\ne\n",
+     {"zc"},
+     {"foo.c", "x.cpp", "Makefile"}},
+    {"a blank line selects nothing",
+     {"a.obj", "b.txt"},
+     "\n   \n\t\r\n.obj\n",
+     {"a.obj"},
+     {"b.txt"}},
+    {"a keep list after a byte-order mark still switches",
+     {"a.obj", "b.txt"},
+     "\xEF\xBB\xBF!\r\n.obj\r\n",
+     {"b.txt"},
+     {"a.obj"}},
+    {"an empty directory stays", {"empty_obj/"}, "obj\n", {}, {"empty_obj"}},
+};
+
+TEST_F(Program, DeletesWhatTheModeAndPatternsSelect) {
+  for (const deletion_case& c : deletion_cases) {
+    SCOPED_TRACE(c.name);
+    temp_tree t;
+    for (const std::string& f : c.files) {
+      if (f.back() == '/') {
+        t.dir(f);
+      } else {
+        t.file(f);
+      }
+    }
+    program.write_config(c.config);
+    run_to_completion(program, t.str());
+    for (const std::string& f : c.gone) {
+      EXPECT_FALSE(t.exists(f)) << f << " should be gone";
+    }
+    for (const std::string& f : c.stay) {
+      EXPECT_TRUE(t.exists(f)) << f << " should stay";
+    }
+  }
+}
+
+TEST_F(Program, TheArgumentFormsAllWork) {
+  for (const std::string& suffix : {std::string(), sep}) {
+    temp_tree t;
+    t.file("S/x.obj");
+    t.file("y.obj");
+    program.write_config(".obj\n");
+    run_to_completion(program, t.str() + suffix);
+    EXPECT_FALSE(t.exists("S/x.obj")) << suffix;
+    EXPECT_FALSE(t.exists("y.obj")) << suffix;
+  }
+}
+
+TEST(ProgramInTree, NeitherTheProgramNorItsConfigurationIsDeleted) {
+  temp_tree tree;
+  tree.file("junk.bin");
+  tree.file("bin/other.exe");
+  tree.dir("bin");
+  installed_program program(tree.at("bin"));
+  // Keep nothing: everything else in the tree goes.
+  program.write_config("!\n");
+  if (has_posix_files) {
+    fs::create_hard_link(program.path(), tree.at("alias_of_program"));
+    fs::create_hard_link(program.config_path(), tree.at("alias_of_config"));
+  }
+  run_to_completion(program, tree.str());
+  EXPECT_TRUE(fs::exists(program.path()));
+  EXPECT_TRUE(fs::exists(program.config_path()));
+  EXPECT_FALSE(tree.exists("junk.bin"));
+  EXPECT_FALSE(tree.exists("bin/other.exe"));
+  if (has_posix_files) {
+    EXPECT_TRUE(tree.exists("alias_of_program"));
+    EXPECT_TRUE(tree.exists("alias_of_config"));
+  }
+}
+
+TEST_F(Program, ALinkToADirectoryOutsideIsRemovedAsALinkOnly) {
+  if (!has_posix_files) {
+    GTEST_SKIP() << "symbolic links as POSIX has them";
+  }
+  temp_tree outside;
+  outside.file("precious.obj");
+  outside.file("precious.txt");
+  fs::create_directory_symlink(outside.root(), tree.at("out.obj"));
+  fs::create_directory_symlink(outside.root(), tree.at("kept_link"));
+  tree.file("own.obj");
+  program.write_config(".obj\n");
+  run_to_completion(program, tree.str());
+  EXPECT_FALSE(tree.exists("out.obj"));
+  EXPECT_TRUE(tree.exists("kept_link"));
+  EXPECT_FALSE(tree.exists("own.obj"));
+  EXPECT_TRUE(outside.exists("precious.obj"));
+  EXPECT_TRUE(outside.exists("precious.txt"));
+}
+
+TEST_F(Program, ADirectorySwappedForALinkDuringTheConfigurationIsNotFollowed) {
+  if (!has_posix_files) {
+    GTEST_SKIP() << "FIFOs and symbolic links as POSIX has them";
+  }
+#ifndef _WIN32
+  temp_tree outside;
+  outside.file("S/victim.obj");
+  tree.file("S/c.obj");
+  tree.file("S/T/d.obj");
+  tree.file("a.obj");
+  // The configuration phase waits on the FIFO until the test has swapped the directory.
+  ASSERT_EQ(::mkfifo(program.config_path().c_str(), 0600), 0);
+  child_process p = program.start({tree.str()});
+  ASSERT_TRUE(p.read_until(newline, start_timeout)) << p.out();
+  fs::rename(tree.at("S"), home.at("S_moved"));
+  fs::create_directory_symlink(outside.at("S"), tree.at("S"));
+  {
+    std::ofstream fifo(program.config_path(), std::ios::binary);
+    fifo << ".obj\n";
+  }
+  ASSERT_TRUE(p.read_until(newline, start_timeout, 3)) << p.out();
+  p.kill();
+  EXPECT_TRUE(outside.exists("S/victim.obj"));
+  EXPECT_TRUE(home.exists("S_moved/c.obj"));
+  EXPECT_TRUE(home.exists("S_moved/T/d.obj"));
+  EXPECT_FALSE(tree.exists("a.obj"));
+#endif
+}
+
+TEST_F(Program, AFileDeeperThanAnyFullPathCanReachIsDeleted) {
+  if (!has_posix_files) {
+    GTEST_SKIP() << "paths past the Windows path length cannot be listed there";
+  }
+  // 300 levels of 30-byte names: paths of about 9,300 bytes, more than twice PATH_MAX.
+  const std::string level(29, 'd');
+  // Made step by step relative to each level: the full path is too long for the kernel.
+  const fs::path before = fs::current_path();
+  fs::current_path(tree.root());
+  for (int i = 0; i < 300; ++i) {
+    fs::create_directory(level);
+    fs::current_path(level);
+  }
+  { std::ofstream("bottom.obj") << ""; }
+  { std::ofstream("bottom.txt") << ""; }
+  fs::current_path(before);
+  program.write_config(".obj\n");
+  run_to_completion(program, tree.str());
+  fs::current_path(tree.root());
+  for (int i = 0; i < 300; ++i) {
+    fs::current_path(level);
+  }
+  EXPECT_FALSE(fs::exists("bottom.obj"));
+  EXPECT_TRUE(fs::exists("bottom.txt"));
+  fs::current_path(before);
+}
+
+}  // namespace
+}  // namespace morvastel::testing

@@ -1,0 +1,39 @@
+#include "support/installed_program.hpp"
+
+#include <fstream>
+#include <stdexcept>
+
+#include "support/test_platform.hpp"
+
+namespace morvastel::testing {
+
+namespace fs = std::filesystem;
+
+std::string program_under_test() {
+  return MORVASTEL_PROGRAM;
+}
+
+installed_program::installed_program(const fs::path& home)
+    : home_(home), path_((home / (on_windows ? "morvastel.exe" : "morvastel")).string()) {
+  fs::copy_file(program_under_test(), path_, fs::copy_options::overwrite_existing);
+}
+
+fs::path installed_program::config_path() const {
+  return home_ / "morvastel.txt";
+}
+
+void installed_program::write_config(const std::string& text) const {
+  std::ofstream out(config_path(), std::ios::binary);
+  out << text;
+  if (!out) {
+    throw std::runtime_error("cannot write the configuration");
+  }
+}
+
+child_process installed_program::start(const std::vector<std::string>& args) const {
+  std::vector<std::string> argv{path_};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return child_process(path_, argv);
+}
+
+}  // namespace morvastel::testing
