@@ -44,4 +44,6 @@ class file_entry {
   std::uint64_t id_;
 };
 
+static_assert(sizeof(file_entry) <= 24, "one entry a listed path: keep it small");
+
 }  // namespace morvastel::common
