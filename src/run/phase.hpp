@@ -34,7 +34,7 @@ auto run_phase(common::console& out, tick_source ticks, const phase_texts& texts
   auto finish = [&] {
     stopwatch_click(sw, ticks());
     out.write(texts.close);
-    out.write(format_duration(static_cast<std::int32_t>(stopwatch_elapsed(sw))));
+    print_duration(out, static_cast<std::int32_t>(stopwatch_elapsed(sw)));
   };
   if constexpr (std::is_void_v<decltype(work())>) {
     std::forward<Work>(work)();

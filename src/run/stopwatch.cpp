@@ -28,4 +28,8 @@ std::string format_duration(std::int32_t ms) {
   return std::to_string(rest) + " ms\n";
 }
 
+void print_duration(common::console& out, std::int32_t ms) {
+  out.write(format_duration(ms));
+}
+
 }  // namespace morvastel::run

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "common/console.hpp"
+
 namespace morvastel::run {
 
 // Two millisecond stamps of the platform's 32-bit tick. Zero means "not taken yet", so one
@@ -20,5 +22,6 @@ std::uint32_t stopwatch_elapsed(const stopwatch& sw);
 
 // "4 sec 96 ms\n", "999 ms\n": seconds are never carried into minutes.
 std::string format_duration(std::int32_t ms);
+void print_duration(common::console& out, std::int32_t ms);
 
 }  // namespace morvastel::run

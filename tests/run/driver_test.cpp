@@ -125,5 +125,17 @@ TEST(Driver, MemoryRunningOutInTheConfigurationDeletesNothingAndExits) {
   EXPECT_TRUE(h.disk.deleted.empty());
 }
 
+TEST(Driver, MemoryRunningOutWhileListingDeletesNothingAndExits) {
+  harness h;
+  h.disk.add_file("a.obj");
+  h.disk.inputs["/opt/bin/morvastel.txt"] = ".obj\n";
+  h.disk.listing_runs_out_of_memory = true;
+  const program_result r = h.run({"/opt/bin/morvastel", "D"});
+  EXPECT_FALSE(r.wait);
+  EXPECT_EQ(r.exit_status, 1);
+  EXPECT_EQ(h.err.text(), "\nmorvastel: out of memory, nothing more is deleted\n");
+  EXPECT_TRUE(h.disk.deleted.empty());
+}
+
 }  // namespace
 }  // namespace morvastel::run

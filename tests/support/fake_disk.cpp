@@ -122,6 +122,9 @@ fake_disk::dir_handle fake_disk::open_dir(dir_handle parent, const std::string& 
 
 void fake_disk::read_dir(dir_handle dir, const std::string& path, platform::dir_listing& out) {
   calls.push_back("read_dir " + path);
+  if (listing_runs_out_of_memory) {
+    throw std::bad_alloc();
+  }
   if (dir == no_dir) {
     return;
   }

@@ -37,6 +37,7 @@ class fake_disk final : public platform::disk_interface {
   std::vector<std::string> deleted;           // the paths handed to delete_file, in order
   std::map<std::string, std::string> inputs;  // open_input's files by path
   bool input_runs_out_of_memory{};            // reading past an input's text throws std::bad_alloc
+  bool listing_runs_out_of_memory{};          // read_dir throws std::bad_alloc
 
   dir_handle open_dir(dir_handle parent, const std::string& path, std::string_view name) override;
   void read_dir(dir_handle dir, const std::string& path, platform::dir_listing& out) override;
