@@ -35,7 +35,9 @@ void line_reader::refill() {
       if (std::string_view(line_buffer_.data(), size).substr(0, 3) == byte_order_mark) {
         std::memmove(line_buffer_.data(), line_buffer_.data() + 3, size - 3);
         size -= 3;
-        got = size;
+        if (size == 0) {
+          continue;  // the reads so far held the mark alone: that is no end of the file
+        }
       }
     }
     if (size == first_read) {
@@ -64,7 +66,6 @@ void line_reader::refill() {
         std::memmove(out, in, run);
       }
       out += run;
-      in = run_end;
       if (z != nullptr) {
         ended_ = true;  // nothing after a Ctrl-Z is data
         break;
