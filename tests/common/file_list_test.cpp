@@ -11,6 +11,7 @@ namespace {
 TEST(FileList, KeepsEveryPathIntactAsTheListGrows) {
   file_list list("R");
   std::vector<std::string> expected;
+  expected.reserve(60001);
   // Enough bytes for several storage blocks, and one path larger than a block by itself.
   for (int i = 0; i < 60000; ++i) {
     expected.push_back("R/dir" + std::to_string(i % 97) + "/file" + std::to_string(i) + ".obj");

@@ -141,7 +141,8 @@ const deletion_case deletion_cases[] = {
      ".obj\n!\n.tmp\n",
      {"b.txt"},
      {"a.obj", "c.tmp"}},
-    {"case matters", {"A.OBJ", "a.obj"}, ".obj\n", {"a.obj"}, {"A.OBJ"}},
+    // In two directories: Windows keeps no "A.OBJ" and "a.obj" side by side.
+    {"case matters", {"A.OBJ", "S/a.obj"}, ".obj\n", {"S/a.obj"}, {"A.OBJ"}},
     {"a pattern with a separator constrains the directory",
      {"S/c.obj", "c.obj"},
      "S" + sep + "c.obj\n",
@@ -300,6 +301,46 @@ TEST_F(Program, AFileDeeperThanAnyFullPathCanReachIsDeleted) {
   EXPECT_FALSE(fs::exists("bottom.obj"));
   EXPECT_TRUE(fs::exists("bottom.txt"));
   fs::current_path(before);
+}
+
+// The program where the build put it, with the sample configuration the build put beside it
+// (under wine its path is on drive Z:).
+TEST(BuiltProgram, DeletesBuildOutputsByTheSampleBesideIt) {
+  temp_tree tree;
+  for (const char* f : {"a.obj", "S/b.pdb", "S/c.ilk", "main.cpp", "notes.txt"}) {
+    tree.file(f);
+  }
+  const std::string program = program_under_test();
+  child_process p(program, {program, tree.str()});
+  ASSERT_TRUE(p.read_until(newline, start_timeout, 3)) << p.out();
+  p.read_for(300ms);
+  EXPECT_TRUE(std::regex_match(p.out(), std::regex(timing_lines_pattern()))) << p.out();
+  EXPECT_TRUE(p.alive());
+  p.kill();
+  EXPECT_FALSE(tree.exists("a.obj"));
+  EXPECT_FALSE(tree.exists("S/b.pdb"));
+  EXPECT_FALSE(tree.exists("S/c.ilk"));
+  EXPECT_TRUE(tree.exists("main.cpp"));
+  EXPECT_TRUE(tree.exists("notes.txt"));
+}
+
+// Started through the search path, the program knows itself by its bare name only: it looks
+// beside its real location, not in the current directory, and names that place.
+TEST_F(Program, ByItsBareNameItLooksBesideItsRealLocation) {
+  tree.file("a.obj");
+  temp_tree elsewhere;
+  elsewhere.file("morvastel.txt", ".obj\n");
+  const fs::path before = fs::current_path();
+  fs::current_path(elsewhere.root());
+  child_process p(program.path(), {fs::path(program.path()).filename().string(), tree.str()});
+  fs::current_path(before);
+  ASSERT_TRUE(p.read_until(newline, start_timeout, 4)) << p.out();
+  EXPECT_TRUE(std::regex_match(
+      p.out(), std::regex(timing_lines_pattern(
+                   "\runable to find " + regex_escape(program.config_path().string()) + newline))))
+      << p.out();
+  p.kill();
+  EXPECT_TRUE(tree.exists("a.obj"));
 }
 
 }  // namespace

@@ -168,7 +168,8 @@ TEST(PosixDisk, KindsComeFromTheListingAndTheQueryAlike) {
   EXPECT_EQ(listed.size(), 5U);  // f, d, l, ".", ".."
   for (const auto& [name, kind] : std::map<std::string, entry_kind>{
            {"f", entry_kind::other}, {"d", entry_kind::directory}, {"l", entry_kind::link}}) {
-    EXPECT_EQ(disk->query_kind(dir, root + "/" + name, name), kind) << name;
+    EXPECT_EQ(disk->query_kind(dir, std::string(root).append("/").append(name), name), kind)
+        << name;
     if (listed[name] != entry_kind::unknown) {
       EXPECT_EQ(listed[name], kind) << name;
     }

@@ -40,6 +40,19 @@ class memory_input final : public platform::input_file {
 fake_disk::fake_disk(std::string root, common::path_syntax syntax)
     : root_path_(std::move(root)), syntax_(syntax), root_{"", entry_kind::directory, 1, {}} {}
 
+// Frees the tree level by level: a chain thousands of directories deep would otherwise take
+// one destructor frame per level, more than the 1 MiB stack of a Windows program holds.
+fake_disk::~fake_disk() {
+  std::vector<std::unique_ptr<node>> pending = std::move(root_.children);
+  while (!pending.empty()) {
+    std::unique_ptr<node> n = std::move(pending.back());
+    pending.pop_back();
+    for (std::unique_ptr<node>& child : n->children) {
+      pending.push_back(std::move(child));
+    }
+  }
+}
+
 fake_disk::node& fake_disk::add(const std::string& relative, entry_kind kind) {
   node* at = &root_;
   std::size_t from = 0;
@@ -140,7 +153,7 @@ void fake_disk::read_dir(dir_handle dir, const std::string& path, platform::dir_
 }
 
 void fake_disk::close_dir(dir_handle dir) {
-  calls.push_back("close_dir");
+  calls.emplace_back("close_dir");
   if (dir != no_dir) {
     open_.at(static_cast<std::size_t>(dir)) = nullptr;
   }

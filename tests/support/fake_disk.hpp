@@ -24,6 +24,9 @@ class fake_disk final : public platform::disk_interface {
   };
 
   explicit fake_disk(std::string root, common::path_syntax syntax = common::posix_syntax);
+  ~fake_disk() override;
+  fake_disk(const fake_disk&) = delete;
+  fake_disk& operator=(const fake_disk&) = delete;
 
   // Adds a path relative to the root, creating the directories on its way; names are
   // separated by "/". Returns the new node.

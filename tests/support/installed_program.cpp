@@ -10,7 +10,7 @@ namespace morvastel::testing {
 namespace fs = std::filesystem;
 
 std::string program_under_test() {
-  return MORVASTEL_PROGRAM;
+  return native_path_of(MORVASTEL_PROGRAM);
 }
 
 installed_program::installed_program(const fs::path& home)

@@ -37,6 +37,7 @@ child_process::child_process(const std::string& program, const std::vector<std::
     throw std::runtime_error("pipe");
   }
   std::vector<char*> argv;
+  argv.reserve(args.size() + 1);
   for (const std::string& a : args) {
     argv.push_back(const_cast<char*>(a.c_str()));
   }

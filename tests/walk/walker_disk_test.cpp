@@ -63,7 +63,7 @@ void make_mixed_tree(const temp_tree& t) {
   t.file("B/y.cpp");
   t.file("B/C/deep.txt");
   t.dir("E");
-  t.file("...");
+  t.file(testing::names_may_end_with_dot ? "..." : "...x");
   t.file(".hidden");
   t.file(".dir/inside");
 }

@@ -1,0 +1,55 @@
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/system.hpp"
+
+namespace morvastel::platform {
+
+common::path_syntax native_path_syntax() {
+  return common::windows_syntax;
+}
+
+std::uint32_t tick_ms() {
+  return static_cast<std::uint32_t>(::GetTickCount());
+}
+
+// The longest path Windows hands out, with its terminator.
+constexpr DWORD max_path_size = 32768;
+
+std::string executable_path() {
+  std::vector<char> buffer(MAX_PATH);
+  for (;;) {
+    const auto size = static_cast<DWORD>(buffer.size());
+    const DWORD n = ::GetModuleFileNameA(nullptr, buffer.data(), size);
+    if (n == 0) {
+      return {};
+    }
+    if (n < size) {
+      return std::string(buffer.data(), n);
+    }
+    // The name filled the buffer and may have been cut: try again with more room.
+    if (size >= max_path_size) {
+      return {};
+    }
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+// Windows has no limit on open handles that a deep walk could reach: it holds none open.
+void raise_open_file_limit() {}
+
+void wait_forever() {
+  for (;;) {
+    ::Sleep(INFINITE);
+  }
+}
+
+}  // namespace morvastel::platform

@@ -1,0 +1,226 @@
+// Feeds arbitrary bytes through the configuration's line reader and parser and checks, after
+// every input, what must hold whatever the file holds. The expected lines and patterns are
+// worked out here by small references of their own, not by the code under test.
+//
+// Input layout: byte 0 gives, in its low three bits, how many piece-size bytes follow; the
+// rest is the file. The file is handed to the reader in pieces of those sizes, in turn, so
+// that short reads put block edges anywhere (no size bytes: every read is served in full).
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "common/deletion_mode.hpp"
+#include "config/line_reader.hpp"
+#include "config/parser.hpp"
+#include "platform/disk_interface.hpp"
+
+namespace {
+
+using namespace morvastel;
+
+[[noreturn]] void fail(const char* what) {
+  std::fprintf(stderr, "config_fuzz: invariant broken: %s\n", what);
+  std::abort();
+}
+
+void require(bool holds, const char* what) {
+  if (!holds) {
+    fail(what);
+  }
+}
+
+// 1..192 for dense edges, then multiples of 128 up to 8192 for reads of a block and more.
+std::size_t piece_size(std::uint8_t code) {
+  if (code < 192) {
+    return std::size_t{code} + 1;
+  }
+  return std::size_t{static_cast<unsigned>(code - 191)} * 128;
+}
+
+class pieced_input final : public platform::input_file {
+ public:
+  pieced_input(std::string_view text, std::vector<std::size_t> pieces)
+      : text_(text), pieces_(std::move(pieces)) {}
+
+  std::size_t read(char* buffer, std::size_t size) override {
+    std::size_t n = std::min(size, text_.size() - at_);
+    if (!pieces_.empty()) {
+      n = std::min(n, pieces_[next_piece_]);
+      next_piece_ = (next_piece_ + 1) % pieces_.size();
+    }
+    if (n != 0) {
+      std::memcpy(buffer, text_.data() + at_, n);
+    }
+    at_ += n;
+    return n;
+  }
+  std::optional<common::file_identity> identity() const override {
+    return std::nullopt;
+  }
+
+ private:
+  std::string_view text_;
+  std::vector<std::size_t> pieces_;
+  std::size_t next_piece_{};
+  std::size_t at_{};
+};
+
+// What the text mode makes of the raw bytes, and the lines that come out of it.
+std::vector<std::string> reference_lines(std::string_view raw) {
+  if (raw.substr(0, 3) == "\xEF\xBB\xBF") {
+    raw.remove_prefix(3);
+  }
+  raw = raw.substr(0, raw.find('\x1a'));
+  std::string text;
+  for (std::size_t i = 0; i < raw.size(); ++i) {
+    if (raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n') {
+      continue;  // the LF that follows stands for the pair
+    }
+    text.push_back(raw[i]);
+  }
+  std::vector<std::string> lines;
+  std::size_t from = 0;
+  while (from < text.size()) {
+    std::size_t lf = text.find('\n', from);
+    if (lf == std::string::npos) {
+      lf = text.size();
+    }
+    std::string line = text.substr(from, lf - from);
+    line = line.substr(0, line.find('\0'));
+    lines.push_back(line);
+    from = lf + 1;
+  }
+  return lines;
+}
+
+bool starts_with(std::string_view s, std::string_view prefix) {
+  return s.size() >= prefix.size() && s.substr(0, prefix.size()) == prefix;
+}
+
+bool ends_with(std::string_view s, std::string_view suffix) {
+  return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
+}
+
+std::string trimmed(std::string_view s) {
+  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
+  while (!s.empty() && blank(s.front())) {
+    s.remove_prefix(1);
+  }
+  while (!s.empty() && blank(s.back())) {
+    s.remove_suffix(1);
+  }
+  return std::string(s);
+}
+
+bool reference_protected(std::string_view s) {
+  static const char* const suffixes[] = {".c",   ".h",   "Makefile", ".lib", ".cpp",
+                                         ".hpp", ".dsp", ".dsw",     ".mdp", ".opt",
+                                         ".rc",  ".rct", ".rc2",     ".res"};
+  for (const char* suffix : suffixes) {
+    if (ends_with(s, suffix)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+struct reference_result {
+  std::vector<std::string> accepted;  // in file order
+  common::deletion_mode mode{common::DELETE_LISTED};
+};
+
+// The comment and switch rules, line by line, on the trimmed text.
+reference_result reference_parse(const std::vector<std::string>& lines) {
+  reference_result r;
+  bool in_block = false;
+  bool armed = true;
+  for (const std::string& raw : lines) {
+    const std::string t = trimmed(raw);
+    if (starts_with(t, "//")) {
+      continue;
+    }
+    if (starts_with(t, "/*")) {
+      in_block = true;
+      continue;
+    }
+    if (!in_block) {
+      if (armed && starts_with(t, "!")) {
+        armed = false;
+        r.mode = common::KEEP_LISTED;
+      } else if (!t.empty() && !reference_protected(t)) {
+        r.accepted.push_back(t);
+      }
+    }
+    if (starts_with(t, "*/")) {
+      in_block = false;
+    }
+  }
+  return r;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) {
+    return 0;
+  }
+  const std::size_t size_bytes = std::min<std::size_t>(data[0] & 7U, size - 1);
+  std::vector<std::size_t> pieces;
+  for (std::size_t i = 0; i < size_bytes; ++i) {
+    pieces.push_back(piece_size(data[1 + i]));
+  }
+  const std::string_view raw(reinterpret_cast<const char*>(data) + 1 + size_bytes,
+                             size - 1 - size_bytes);
+
+  pieced_input file(raw, pieces);
+  config::line_reader reader(file);
+  config::parser_state state;
+  config::configuration config;
+  std::vector<std::string> lines;
+  int switches = 0;
+  std::string line;
+  while (reader.read_line(line)) {
+    lines.push_back(line);
+    const std::string before = trimmed(line);
+    const common::deletion_mode mode_before = config.deletion_mode;
+    const bool armed_before = state.switch_armed;
+    config::parse_config_line(line, state, config);
+    require((config.deletion_mode != mode_before) == (armed_before && !state.switch_armed),
+            "the mode and the switch's flag disagree");
+    if (config.deletion_mode != mode_before) {
+      ++switches;
+      require(config.deletion_mode == common::KEEP_LISTED, "the mode switched to DELETE_LISTED");
+      require(starts_with(before, "!"), "the mode switched on a line not starting with '!'");
+    }
+    require(lines.size() <= raw.size(), "more lines than bytes");
+  }
+  require(switches <= 1, "the mode switched more than once");
+  require(!reader.read_line(line), "a line came after the end of the file");
+
+  require(lines == reference_lines(raw),
+          "the reader's lines are not the text mode's view of the input");
+
+  for (const common::pattern_entry& p : config.patterns) {
+    require(!p.suffix.empty(), "an empty pattern was accepted");
+    require(!config::is_protected(p.suffix), "a protected pattern was accepted");
+    require(!reference_protected(p.suffix), "a pattern ending with a source suffix was accepted");
+  }
+
+  const reference_result expected = reference_parse(lines);
+  require(config.deletion_mode == expected.mode, "the final mode differs from the reference");
+  require(config.patterns.size() == expected.accepted.size(),
+          "the number of patterns differs from the reference");
+  auto want = expected.accepted.rbegin();
+  for (const common::pattern_entry& p : config.patterns) {
+    require(p.suffix == *want++, "the patterns do not stand newest first as in the reference");
+  }
+  return 0;
+}

@@ -1,0 +1,203 @@
+// The Win32 disk and system calls on the real (wine's) file system.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "platform/disk_interface.hpp"
+#include "platform/system.hpp"
+#include "support/temp_tree.hpp"
+
+namespace morvastel::platform {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::temp_tree;
+
+std::map<std::string, entry_kind> listing_of(disk_interface& disk, const std::string& path) {
+  const disk_interface::dir_handle dir = disk.open_dir(disk_interface::no_dir, path, path);
+  dir_listing listing;
+  disk.read_dir(dir, path, listing);
+  disk.close_dir(dir);
+  std::map<std::string, entry_kind> names;
+  for (const dir_listing::item& i : listing.items) {
+    EXPECT_EQ(i.id, 0U);
+    const bool fresh = names.emplace(std::string(listing.name(i)), i.kind).second;
+    EXPECT_TRUE(fresh) << "listed twice: " << listing.name(i);
+  }
+  return names;
+}
+
+bool delete_refused(const fs::path& file) {
+  return ::DeleteFileA(file.string().c_str()) == 0;
+}
+
+TEST(Win32Disk, ListsEveryNameWithTheKindItsAttributesGive) {
+  temp_tree t;
+  t.file("a.obj");
+  t.file(".dotted");
+  t.file("hidden");
+  t.file("B/inside");
+  ASSERT_NE(::SetFileAttributesA(t.at("hidden").string().c_str(), FILE_ATTRIBUTE_HIDDEN), 0);
+  const auto disk = make_native_disk();
+  const std::map<std::string, entry_kind> expected = {
+      {".", entry_kind::directory},   {"..", entry_kind::directory}, {"a.obj", entry_kind::other},
+      {".dotted", entry_kind::other}, {"hidden", entry_kind::other}, {"B", entry_kind::directory},
+  };
+  EXPECT_EQ(listing_of(*disk, t.str()), expected);
+}
+
+TEST(Win32Disk, EveryFormOfTheDirectoryListsTheSame) {
+  temp_tree t;
+  t.file("x");
+  t.file("S/y");
+  const auto disk = make_native_disk();
+  const auto plain = listing_of(*disk, t.str());
+  ASSERT_EQ(plain.size(), 4U);
+  EXPECT_EQ(listing_of(*disk, t.str() + "\\"), plain);
+  EXPECT_EQ(listing_of(*disk, t.str() + "/"), plain);
+  const auto below = listing_of(*disk, t.at("S").string());
+  EXPECT_EQ(below.count("y"), 1U);
+  EXPECT_EQ(listing_of(*disk, t.str() + "/S"), below);
+}
+
+TEST(Win32Disk, AListingThatCannotBeOpenedGivesNothing) {
+  temp_tree t;
+  t.file("plain");
+  const auto disk = make_native_disk();
+  EXPECT_TRUE(listing_of(*disk, t.at("plain").string()).empty());
+  EXPECT_TRUE(listing_of(*disk, t.at("missing").string()).empty());
+  EXPECT_TRUE(listing_of(*disk, t.at("missing/deeper").string()).empty());
+}
+
+TEST(Win32Disk, TheStatusQueryTellsDirectoriesFromTheRest) {
+  temp_tree t;
+  t.file("f");
+  t.dir("d");
+  const auto disk = make_native_disk();
+  const auto kind = [&](const std::string& relative) {
+    const std::string path = t.at(relative).string();
+    return disk->query_kind(disk_interface::no_dir, path, relative);
+  };
+  EXPECT_EQ(kind("d"), entry_kind::directory);
+  EXPECT_EQ(kind("f"), entry_kind::other);
+  EXPECT_EQ(kind("missing"), entry_kind::other);
+}
+
+TEST(Win32Disk, DeletesFilesOnlyAndPassesOverTheRestSilently) {
+  temp_tree t;
+  t.file("a.obj");
+  t.dir("dir.obj");
+  t.file("read_only.obj");
+  const std::string read_only = t.at("read_only.obj").string();
+  ASSERT_NE(::SetFileAttributesA(read_only.c_str(), FILE_ATTRIBUTE_READONLY), 0);
+  const auto disk = make_native_disk();
+  for (const char* name : {"a.obj", "dir.obj", "read_only.obj", "missing.obj"}) {
+    const std::string path = t.at(name).string();
+    disk->delete_file(path, t.str().size(), t.str().size() + 1);
+  }
+  EXPECT_FALSE(t.exists("a.obj"));
+  EXPECT_TRUE(t.exists("dir.obj"));
+  EXPECT_TRUE(t.exists("read_only.obj"));
+  ::SetFileAttributesA(read_only.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+TEST(Win32Disk, DeletesByThePathsOwnBytesOnly) {
+  temp_tree t;
+  t.file("a.obj");
+  t.file("a.obj.keep");
+  // The path handed over is a view into a longer string, with no zero byte after it.
+  const std::string longer = t.at("a.obj").string() + ".keep";
+  const std::string_view path = std::string_view(longer).substr(0, longer.size() - 5);
+  const auto disk = make_native_disk();
+  disk->delete_file(path, t.str().size(), t.str().size() + 1);
+  EXPECT_FALSE(t.exists("a.obj"));
+  EXPECT_TRUE(t.exists("a.obj.keep"));
+}
+
+TEST(Win32Disk, NothingIsRecognisedByIdentity) {
+  temp_tree t;
+  t.file("a");
+  const auto disk = make_native_disk();
+  const std::string path = t.at("a").string();
+  EXPECT_EQ(disk->identity_at(path, t.str().size(), t.str().size() + 1), std::nullopt);
+  EXPECT_EQ(disk->identity_of(path), std::nullopt);
+  const auto input = disk->open_input(path);
+  ASSERT_NE(input, nullptr);
+  EXPECT_EQ(input->identity(), std::nullopt);
+}
+
+TEST(Win32Disk, TheInputIsReadByteForByte) {
+  temp_tree t;
+  // Line ends and Ctrl-Z stay: text mode is the line reader's job, on every platform.
+  std::string text = "a\r\nb\rc\x1a tail\n";
+  text += std::string(10000, 'x');
+  t.file("morvastel.txt", text);
+  const auto disk = make_native_disk();
+  const auto input = disk->open_input(t.at("morvastel.txt").string());
+  ASSERT_NE(input, nullptr);
+  std::string got;
+  char buffer[4096];
+  for (std::size_t n; (n = input->read(buffer, sizeof buffer)) != 0;) {
+    got.append(buffer, n);
+  }
+  EXPECT_EQ(got, text);
+  EXPECT_EQ(input->read(buffer, sizeof buffer), 0U);
+}
+
+TEST(Win32Disk, NoInputWhereNoFileCanBeRead) {
+  temp_tree t;
+  t.dir("morvastel.txt");
+  const auto disk = make_native_disk();
+  EXPECT_EQ(disk->open_input(t.at("morvastel.txt").string()), nullptr);
+  EXPECT_EQ(disk->open_input(t.at("missing.txt").string()), nullptr);
+}
+
+TEST(Win32Disk, TheHeldInputCannotBeDeletedOrRenamedButStaysWritable) {
+  temp_tree t;
+  t.file("morvastel.txt", ".obj\n");
+  const fs::path file = t.at("morvastel.txt");
+  const auto disk = make_native_disk();
+  {
+    const auto input = disk->open_input(file.string());
+    ASSERT_NE(input, nullptr);
+    disk->delete_file(file.string(), t.str().size(), t.str().size() + 1);
+    EXPECT_TRUE(t.exists("morvastel.txt"));
+    EXPECT_TRUE(delete_refused(file));
+    EXPECT_EQ(::MoveFileA(file.string().c_str(), t.at("moved.txt").string().c_str()), 0);
+    // An editor may still open it to write while the program holds it.
+    const HANDLE writer =
+        ::CreateFileA(file.string().c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    EXPECT_NE(writer, INVALID_HANDLE_VALUE);
+    if (writer != INVALID_HANDLE_VALUE) {
+      ::CloseHandle(writer);
+    }
+  }
+  EXPECT_FALSE(delete_refused(file));
+  EXPECT_FALSE(t.exists("morvastel.txt"));
+}
+
+TEST(Win32System, TheExecutablePathIsTheRunningProgramsFullPath) {
+  const std::string path = executable_path();
+  ASSERT_GT(path.size(), 3U);
+  EXPECT_EQ(path.substr(1, 2), ":\\") << path;
+  EXPECT_EQ(fs::path(path).filename().string(), "morvastel_tests.exe") << path;
+  EXPECT_TRUE(fs::is_regular_file(path)) << path;
+}
+
+TEST(Win32System, TheTickFollowsTheSystemsMillisecondCount) {
+  const std::uint32_t before = tick_ms();
+  ::Sleep(100);
+  const std::uint32_t after = tick_ms();
+  // Wrap-around arithmetic, as the stopwatch does it; the bounds leave room for a busy host.
+  const std::uint32_t elapsed = after - before;
+  EXPECT_GE(elapsed, 80U);
+  EXPECT_LT(elapsed, 10000U);
+  EXPECT_LE(static_cast<std::uint32_t>(::GetTickCount()) - after, 10000U);
+}
+
+}  // namespace
+}  // namespace morvastel::platform
