@@ -10,12 +10,10 @@
 
 #include "support/installed_program.hpp"
 #include "support/process.hpp"
+#include "support/special_files.hpp"
 #include "support/temp_tree.hpp"
 #include "support/test_platform.hpp"
 
-#ifndef _WIN32
-#include <sys/stat.h>
-#endif
 
 namespace morvastel::testing {
 namespace {
@@ -251,29 +249,24 @@ TEST_F(Program, ADirectorySwappedForALinkDuringTheConfigurationIsNotFollowed) {
   if (!has_posix_files) {
     GTEST_SKIP() << "FIFOs and symbolic links as POSIX has them";
   }
-#ifndef _WIN32
   temp_tree outside;
   outside.file("S/victim.obj");
   tree.file("S/c.obj");
   tree.file("S/T/d.obj");
   tree.file("a.obj");
   // The configuration phase waits on the FIFO until the test has swapped the directory.
-  ASSERT_EQ(::mkfifo(program.config_path().c_str(), 0600), 0);
+  ASSERT_TRUE(make_fifo(program.config_path()));
   child_process p = program.start({tree.str()});
   ASSERT_TRUE(p.read_until(newline, start_timeout)) << p.out();
   fs::rename(tree.at("S"), home.at("S_moved"));
   fs::create_directory_symlink(outside.at("S"), tree.at("S"));
-  {
-    std::ofstream fifo(program.config_path(), std::ios::binary);
-    fifo << ".obj\n";
-  }
+  ASSERT_TRUE(write_to_fifo(program.config_path(), ".obj\n", start_timeout));
   ASSERT_TRUE(p.read_until(newline, start_timeout, 3)) << p.out();
   p.kill();
   EXPECT_TRUE(outside.exists("S/victim.obj"));
   EXPECT_TRUE(home.exists("S_moved/c.obj"));
   EXPECT_TRUE(home.exists("S_moved/T/d.obj"));
   EXPECT_FALSE(tree.exists("a.obj"));
-#endif
 }
 
 TEST_F(Program, AFileDeeperThanAnyFullPathCanReachIsDeleted) {
