@@ -6,7 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -151,15 +153,17 @@ class dir_chain {
       levels_.push_back(
           level{root_size, retry_open([&] { return ::open(root_.c_str(), dir_flags); })});
     }
-    // Keep the levels whose names still match, then open the rest one by one.
-    std::size_t keep = 1;
-    while (keep < levels_.size() && levels_[keep].end <= parent.size() &&
-           parent.substr(0, levels_[keep].end) ==
-               std::string_view(current_).substr(0, levels_[keep].end) &&
-           is_boundary(parent, levels_[keep].end)) {
-      ++keep;
-    }
-    close_from(keep);
+    // Keep the levels whose names still match, then open the rest one by one. One pass finds
+    // where the old and new directories part: comparing level by level would cost the depth
+    // times the path's length, on every change of directory.
+    const std::size_t same = common_prefix(parent, current_);
+    // The levels' ends grow with the depth: the ones still shared are a prefix, found by
+    // bisection rather than by a walk down a chain that may be thousands of levels long.
+    const auto shared =
+        std::partition_point(levels_.begin() + 1, levels_.end(), [&](const level& l) {
+          return l.end < same || (l.end == same && is_boundary(parent, same));
+        });
+    close_from(static_cast<std::size_t>(shared - levels_.begin()));
     std::size_t at = levels_.back().end;
     while (at < parent.size()) {
       while (at < parent.size() && parent[at] == '/') {
@@ -180,7 +184,7 @@ class dir_chain {
       levels_.push_back(level{end, fd});
       at = end;
     }
-    current_.assign(parent);
+    current_.replace(same, std::string::npos, parent.substr(same));
     valid_ = true;
     return top();
   }
@@ -190,6 +194,21 @@ class dir_chain {
     std::size_t end;  // where this directory's name ends in the path
     int fd;
   };
+
+  // How many leading bytes `a` and `b` share. Deep trees have paths of many kilobytes: the
+  // library's vectorised compare finds the differing block, a byte loop only the byte in it.
+  static std::size_t common_prefix(std::string_view a, std::string_view b) {
+    constexpr std::size_t block = 64;
+    const std::size_t n = std::min(a.size(), b.size());
+    std::size_t at = 0;
+    while (at + block <= n && std::memcmp(a.data() + at, b.data() + at, block) == 0) {
+      at += block;
+    }
+    while (at < n && a[at] == b[at]) {
+      ++at;
+    }
+    return at;
+  }
 
   static bool is_boundary(std::string_view parent, std::size_t end) {
     return end == parent.size() || parent[end] == '/';
