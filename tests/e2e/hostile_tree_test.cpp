@@ -13,6 +13,7 @@
 
 #include "support/installed_program.hpp"
 #include "support/process.hpp"
+#include "support/program_run.hpp"
 #include "support/special_files.hpp"
 #include "support/temp_tree.hpp"
 #include "support/test_platform.hpp"
@@ -22,41 +23,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-constexpr auto line_timeout = 120s;
-
-std::string regex_escape(const std::string& text) {
-  static const std::regex special(R"([.^$|()\[\]{}*+?\\])");
-  return std::regex_replace(text, special, R"(\$&)");
-}
-
-// The three timing lines, with the configuration phase's message (if any) in its place.
-std::regex timing_lines(const std::string& config_message) {
-  const std::string duration = "(\\d+ sec )?\\d+ ms" + newline;
-  return std::regex("liste des fichiers\\.\\.\\.\rliste des fichiers : " + duration +
-                    "parsing du fichier conf\\.\\.\\." + regex_escape(config_message) +
-                    "\rparsing du fichier conf : " + duration +
-                    "morvastel\\.\\.\\.\rmorvastel : " + duration);
-}
-
-// Reads the program's output up to its last line, checks that it printed its three lines
-// and nothing more, that it is still alive, and ends it.
-void finish_run(child_process& p, const std::string& config_message = {}) {
-  const int lines = 3 + count_of(config_message, newline);
-  ASSERT_TRUE(p.read_until(newline, line_timeout, lines))
-      << "output so far: " << p.out() << "\nerrors: " << p.err();
-  p.read_for(200ms);
-  EXPECT_TRUE(p.alive()) << "the program ended: " << p.out() << p.err();
-  EXPECT_TRUE(std::regex_match(p.out(), timing_lines(config_message))) << p.out();
-  EXPECT_EQ(p.err(), "");
-  p.kill();
-}
-
-void run_until_idle(const installed_program& program, const std::string& dir,
-                    const std::string& config_message = {}) {
-  child_process p = program.start({dir});
-  finish_run(p, config_message);
-}
 
 void make_files(const temp_tree& t, const std::vector<std::string>& files) {
   for (const std::string& f : files) {

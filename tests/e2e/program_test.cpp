@@ -10,48 +10,16 @@
 
 #include "support/installed_program.hpp"
 #include "support/process.hpp"
+#include "support/program_run.hpp"
 #include "support/special_files.hpp"
 #include "support/temp_tree.hpp"
 #include "support/test_platform.hpp"
-
 
 namespace morvastel::testing {
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-constexpr auto start_timeout = 60s;
-
-// The three timing lines, with any duration.
-std::string timing_lines_pattern(const std::string& config_message = {}) {
-  const std::string nl = newline;
-  const std::string duration = "(\\d+ sec )?\\d+ ms" + nl;
-  return "liste des fichiers\\.\\.\\.\rliste des fichiers : " + duration +
-         "parsing du fichier conf\\.\\.\\." + config_message +
-         "\rparsing du fichier conf : " + duration + "morvastel\\.\\.\\.\rmorvastel : " + duration;
-}
-
-std::string regex_escape(const std::string& text) {
-  static const std::regex special(R"([.^$|()\[\]{}*+?\\])");
-  return std::regex_replace(text, special, R"(\$&)");
-}
-
-// Runs the program on `dir` until its third line, checks the lines, that it then stays
-// alive and silent, and ends it.
-void run_to_completion(const installed_program& program, const std::string& dir,
-                       const std::string& config_message = {}) {
-  const int lines = 3 + count_of(config_message, newline);
-  child_process p = program.start({dir});
-  ASSERT_TRUE(p.read_until(newline, start_timeout, lines)) << "output so far: " << p.out();
-  EXPECT_TRUE(std::regex_match(p.out(), std::regex(timing_lines_pattern(config_message))))
-      << p.out();
-  p.read_for(300ms);
-  EXPECT_TRUE(p.alive());
-  EXPECT_EQ(count_of(p.out(), newline), lines) << "printed more after the last line: " << p.out();
-  EXPECT_EQ(p.err(), "");
-  p.kill();
-}
 
 class Program : public ::testing::Test {
  protected:
@@ -68,15 +36,15 @@ TEST_F(Program, PrintsTheListingLineThenStaysAliveAndSilent) {
   tree.file("a.obj");
   program.write_config(".obj\n");
   child_process p = program.start({tree.str()});
-  ASSERT_TRUE(p.read_until(newline, start_timeout)) << p.out();
+  ASSERT_TRUE(p.read_until(newline, line_timeout)) << p.out();
   EXPECT_TRUE(std::regex_search(
       p.out(), std::regex("^liste des fichiers\\.\\.\\.\rliste des fichiers : \\d+ ms" + newline)))
       << p.out();
-  ASSERT_TRUE(p.read_until(newline, start_timeout, 3)) << p.out();
+  ASSERT_TRUE(p.read_until(newline, line_timeout, 3)) << p.out();
   p.read_for(500ms);
   EXPECT_TRUE(p.alive());
   EXPECT_EQ(count_of(p.out(), newline), 3);
-  EXPECT_TRUE(std::regex_match(p.out(), std::regex(timing_lines_pattern()))) << p.out();
+  EXPECT_TRUE(std::regex_match(p.out(), timing_lines())) << p.out();
   p.kill();
   EXPECT_FALSE(p.alive());
 }
@@ -85,7 +53,7 @@ TEST_F(Program, WithoutADirectoryItPrintsUsageAndExits) {
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{}, std::vector<std::string>{""}}) {
     child_process p = program.start(args);
-    const auto status = p.wait_exit(start_timeout);
+    const auto status = p.wait_exit(line_timeout);
     ASSERT_TRUE(status.has_value()) << "still running";
     EXPECT_EQ(*status, 2);
     EXPECT_EQ(p.out(), "");
@@ -96,8 +64,8 @@ TEST_F(Program, WithoutADirectoryItPrintsUsageAndExits) {
 TEST_F(Program, AMissingConfigurationIsReportedAndNothingIsDeleted) {
   tree.file("a.obj");
   tree.file("S/b.obj");
-  run_to_completion(program, tree.str(),
-                    "\runable to find " + regex_escape(program.config_path().string()) + newline);
+  run_until_idle(program, tree.str(),
+                 "\runable to find " + program.config_path().string() + newline);
   EXPECT_TRUE(tree.exists("a.obj"));
   EXPECT_TRUE(tree.exists("S/b.obj"));
 }
@@ -107,7 +75,7 @@ TEST_F(Program, ExtraArgumentsChangeNothing) {
   tree.file("keep.txt");
   program.write_config(".obj\n");
   child_process p = program.start({tree.str(), tree.at("keep.txt").string(), "--help"});
-  ASSERT_TRUE(p.read_until(newline, start_timeout, 3)) << p.out();
+  ASSERT_TRUE(p.read_until(newline, line_timeout, 3)) << p.out();
   p.kill();
   EXPECT_FALSE(tree.exists("a.obj"));
   EXPECT_TRUE(tree.exists("keep.txt"));
@@ -181,7 +149,7 @@ TEST_F(Program, DeletesWhatTheModeAndPatternsSelect) {
       }
     }
     program.write_config(c.config);
-    run_to_completion(program, t.str());
+    run_until_idle(program, t.str());
     for (const std::string& f : c.gone) {
       EXPECT_FALSE(t.exists(f)) << f << " should be gone";
     }
@@ -197,7 +165,7 @@ TEST_F(Program, TheArgumentFormsAllWork) {
     t.file("S/x.obj");
     t.file("y.obj");
     program.write_config(".obj\n");
-    run_to_completion(program, t.str() + suffix);
+    run_until_idle(program, t.str() + suffix);
     EXPECT_FALSE(t.exists("S/x.obj")) << suffix;
     EXPECT_FALSE(t.exists("y.obj")) << suffix;
   }
@@ -215,7 +183,7 @@ TEST(ProgramInTree, NeitherTheProgramNorItsConfigurationIsDeleted) {
     fs::create_hard_link(program.path(), tree.at("alias_of_program"));
     fs::create_hard_link(program.config_path(), tree.at("alias_of_config"));
   }
-  run_to_completion(program, tree.str());
+  run_until_idle(program, tree.str());
   EXPECT_TRUE(fs::exists(program.path()));
   EXPECT_TRUE(fs::exists(program.config_path()));
   EXPECT_FALSE(tree.exists("junk.bin"));
@@ -237,7 +205,7 @@ TEST_F(Program, ALinkToADirectoryOutsideIsRemovedAsALinkOnly) {
   fs::create_directory_symlink(outside.root(), tree.at("kept_link"));
   tree.file("own.obj");
   program.write_config(".obj\n");
-  run_to_completion(program, tree.str());
+  run_until_idle(program, tree.str());
   EXPECT_FALSE(tree.exists("out.obj"));
   EXPECT_TRUE(tree.exists("kept_link"));
   EXPECT_FALSE(tree.exists("own.obj"));
@@ -257,11 +225,11 @@ TEST_F(Program, ADirectorySwappedForALinkDuringTheConfigurationIsNotFollowed) {
   // The configuration phase waits on the FIFO until the test has swapped the directory.
   ASSERT_TRUE(make_fifo(program.config_path()));
   child_process p = program.start({tree.str()});
-  ASSERT_TRUE(p.read_until(newline, start_timeout)) << p.out();
+  ASSERT_TRUE(p.read_until(newline, line_timeout)) << p.out();
   fs::rename(tree.at("S"), home.at("S_moved"));
   fs::create_directory_symlink(outside.at("S"), tree.at("S"));
-  ASSERT_TRUE(write_to_fifo(program.config_path(), ".obj\n", start_timeout));
-  ASSERT_TRUE(p.read_until(newline, start_timeout, 3)) << p.out();
+  ASSERT_TRUE(write_to_fifo(program.config_path(), ".obj\n", line_timeout));
+  ASSERT_TRUE(p.read_until(newline, line_timeout, 3)) << p.out();
   p.kill();
   EXPECT_TRUE(outside.exists("S/victim.obj"));
   EXPECT_TRUE(home.exists("S_moved/c.obj"));
@@ -286,7 +254,7 @@ TEST_F(Program, AFileDeeperThanAnyFullPathCanReachIsDeleted) {
   { std::ofstream("bottom.txt") << ""; }
   fs::current_path(before);
   program.write_config(".obj\n");
-  run_to_completion(program, tree.str());
+  run_until_idle(program, tree.str());
   fs::current_path(tree.root());
   for (int i = 0; i < 300; ++i) {
     fs::current_path(level);
@@ -305,9 +273,9 @@ TEST(BuiltProgram, DeletesBuildOutputsByTheSampleBesideIt) {
   }
   const std::string program = program_under_test();
   child_process p(program, {program, tree.str()});
-  ASSERT_TRUE(p.read_until(newline, start_timeout, 3)) << p.out();
+  ASSERT_TRUE(p.read_until(newline, line_timeout, 3)) << p.out();
   p.read_for(300ms);
-  EXPECT_TRUE(std::regex_match(p.out(), std::regex(timing_lines_pattern()))) << p.out();
+  EXPECT_TRUE(std::regex_match(p.out(), timing_lines())) << p.out();
   EXPECT_TRUE(p.alive());
   p.kill();
   EXPECT_FALSE(tree.exists("a.obj"));
@@ -327,10 +295,9 @@ TEST_F(Program, ByItsBareNameItLooksBesideItsRealLocation) {
   fs::current_path(elsewhere.root());
   child_process p(program.path(), {fs::path(program.path()).filename().string(), tree.str()});
   fs::current_path(before);
-  ASSERT_TRUE(p.read_until(newline, start_timeout, 4)) << p.out();
+  ASSERT_TRUE(p.read_until(newline, line_timeout, 4)) << p.out();
   EXPECT_TRUE(std::regex_match(
-      p.out(), std::regex(timing_lines_pattern(
-                   "\runable to find " + regex_escape(program.config_path().string()) + newline))))
+      p.out(), timing_lines("\runable to find " + program.config_path().string() + newline)))
       << p.out();
   p.kill();
   EXPECT_TRUE(tree.exists("a.obj"));

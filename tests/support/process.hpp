@@ -43,9 +43,12 @@ class child_process {
   std::unique_ptr<impl> impl_;
   std::string out_;
   std::string err_;
+  std::optional<int> status_;  // set once the program has ended
 
-  // Reads for at most `timeout`; false when nothing more can come.
+  // Reads what arrives within `timeout`; false when nothing more can come (both pipes closed).
   bool pump(std::chrono::milliseconds timeout);
+  // Whether the program's standard output may still bring something.
+  bool output_open() const;
 };
 
 // How many times `needle` stands in `text`.

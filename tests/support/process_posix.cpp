@@ -7,27 +7,14 @@
 #include <unistd.h>
 
 #include <stdexcept>
-#include <thread>
 
 namespace morvastel::testing {
-
-using clock_type = std::chrono::steady_clock;
 
 struct child_process::impl {
   pid_t pid{-1};
   int out_fd{-1};
   int err_fd{-1};
-  std::optional<int> status;
 };
-
-int count_of(std::string_view text, std::string_view needle) {
-  int n = 0;
-  for (std::size_t at = text.find(needle); at != std::string_view::npos;
-       at = text.find(needle, at + needle.size())) {
-    ++n;
-  }
-  return n;
-}
 
 child_process::child_process(const std::string& program, const std::vector<std::string>& args)
     : impl_(std::make_unique<impl>()) {
@@ -99,65 +86,17 @@ bool child_process::pump(std::chrono::milliseconds timeout) {
   return true;
 }
 
-bool child_process::read_until(std::string_view needle, std::chrono::milliseconds timeout,
-                               int count) {
-  const auto deadline = clock_type::now() + timeout;
-  while (count_of(out_, needle) < count) {
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock_type::now());
-    if (left.count() <= 0 || impl_->out_fd < 0) {
-      return false;
-    }
-    if (!pump(left)) {
-      return false;
-    }
-  }
-  return true;
-}
-
-void child_process::read_for(std::chrono::milliseconds duration) {
-  const auto deadline = clock_type::now() + duration;
-  for (;;) {
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock_type::now());
-    if (left.count() <= 0) {
-      return;
-    }
-    if (!pump(left)) {
-      std::this_thread::sleep_for(left);
-      return;
-    }
-  }
-}
-
 bool child_process::alive() {
-  if (impl_->status || impl_->pid < 0) {
+  if (status_ || impl_->pid < 0) {
     return false;
   }
   int status = 0;
   const pid_t r = ::waitpid(impl_->pid, &status, WNOHANG);
   if (r == impl_->pid) {
-    impl_->status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return false;
   }
   return true;
-}
-
-std::optional<int> child_process::wait_exit(std::chrono::milliseconds timeout) {
-  const auto deadline = clock_type::now() + timeout;
-  while (alive()) {
-    if (clock_type::now() >= deadline) {
-      return std::nullopt;
-    }
-    if (!pump(std::chrono::milliseconds(20))) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-  }
-  // Collect what is still in the pipes.
-  while (impl_->out_fd >= 0 || impl_->err_fd >= 0) {
-    pump(std::chrono::milliseconds(100));
-  }
-  return impl_->status;
 }
 
 void child_process::kill() {
@@ -165,8 +104,12 @@ void child_process::kill() {
     ::kill(impl_->pid, SIGKILL);
     int status = 0;
     ::waitpid(impl_->pid, &status, 0);
-    impl_->status = 128 + SIGKILL;
+    status_ = 128 + SIGKILL;
   }
+}
+
+bool child_process::output_open() const {
+  return impl_->out_fd >= 0;
 }
 
 }  // namespace morvastel::testing

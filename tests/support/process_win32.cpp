@@ -70,17 +70,7 @@ struct child_process::impl {
   HANDLE process{nullptr};
   HANDLE out{nullptr};
   HANDLE err{nullptr};
-  std::optional<int> status;
 };
-
-int count_of(std::string_view text, std::string_view needle) {
-  int n = 0;
-  for (std::size_t at = text.find(needle); at != std::string_view::npos;
-       at = text.find(needle, at + needle.size())) {
-    ++n;
-  }
-  return n;
-}
 
 child_process::child_process(const std::string& program, const std::vector<std::string>& args)
     : impl_(std::make_unique<impl>()) {
@@ -164,39 +154,8 @@ bool child_process::pump(std::chrono::milliseconds timeout) {
   }
 }
 
-bool child_process::read_until(std::string_view needle, std::chrono::milliseconds timeout,
-                               int count) {
-  const auto deadline = clock_type::now() + timeout;
-  while (count_of(out_, needle) < count) {
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock_type::now());
-    if (left.count() <= 0 || impl_->out == nullptr) {
-      return false;
-    }
-    if (!pump(left)) {
-      return false;
-    }
-  }
-  return true;
-}
-
-void child_process::read_for(std::chrono::milliseconds duration) {
-  const auto deadline = clock_type::now() + duration;
-  for (;;) {
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock_type::now());
-    if (left.count() <= 0) {
-      return;
-    }
-    if (!pump(left)) {
-      std::this_thread::sleep_for(left);
-      return;
-    }
-  }
-}
-
 bool child_process::alive() {
-  if (impl_->status || impl_->process == nullptr) {
+  if (status_ || impl_->process == nullptr) {
     return false;
   }
   if (::WaitForSingleObject(impl_->process, 0) == WAIT_TIMEOUT) {
@@ -204,24 +163,8 @@ bool child_process::alive() {
   }
   DWORD code = 0;
   ::GetExitCodeProcess(impl_->process, &code);
-  impl_->status = static_cast<int>(code);
+  status_ = static_cast<int>(code);
   return false;
-}
-
-std::optional<int> child_process::wait_exit(std::chrono::milliseconds timeout) {
-  const auto deadline = clock_type::now() + timeout;
-  while (alive()) {
-    if (clock_type::now() >= deadline) {
-      return std::nullopt;
-    }
-    pump(std::chrono::milliseconds(20));
-  }
-  // Collect what is still in the pipes; a process the child left behind may hold them open.
-  const auto drained_by = clock_type::now() + std::chrono::seconds(5);
-  while ((impl_->out != nullptr || impl_->err != nullptr) && clock_type::now() < drained_by) {
-    pump(std::chrono::milliseconds(100));
-  }
-  return impl_->status;
 }
 
 void child_process::kill() {
@@ -229,8 +172,12 @@ void child_process::kill() {
     constexpr UINT killed_status = 137;  // what a shell reports for a killed program
     ::TerminateProcess(impl_->process, killed_status);
     ::WaitForSingleObject(impl_->process, INFINITE);
-    impl_->status = static_cast<int>(killed_status);
+    status_ = static_cast<int>(killed_status);
   }
+}
+
+bool child_process::output_open() const {
+  return impl_->out != nullptr;
 }
 
 }  // namespace morvastel::testing
