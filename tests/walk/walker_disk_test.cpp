@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/disk_interface.hpp"
+#include "support/describe_list.hpp"
 #include "support/temp_tree.hpp"
 #include "support/test_platform.hpp"
 #include "walk/join_path.hpp"
@@ -14,17 +15,10 @@
 namespace morvastel::walk {
 namespace {
 
+using testing::describe;
 namespace fs = std::filesystem;
 using testing::native_syntax;
 using testing::temp_tree;
-
-std::vector<std::string> describe(const common::file_list& list) {
-  std::vector<std::string> out;
-  for (const common::file_entry& e : list.entries()) {
-    out.push_back(std::string(e.path()) + (e.has_children() ? " +" : ""));
-  }
-  return out;
-}
 
 // The list the walk must give, from the platform's own listing order: each directory's
 // entries as the directory iterator returns them, contents before their directory.

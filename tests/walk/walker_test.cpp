@@ -6,22 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "support/describe_list.hpp"
 #include "support/fake_disk.hpp"
 #include "support/string_console.hpp"
 
 namespace morvastel::walk {
 namespace {
 
+using testing::describe;
 using testing::fake_disk;
-
-// "path" or "path +" for an entry with children.
-std::vector<std::string> describe(const common::file_list& list) {
-  std::vector<std::string> out;
-  for (const common::file_entry& e : list.entries()) {
-    out.push_back(std::string(e.path()) + (e.has_children() ? " +" : ""));
-  }
-  return out;
-}
 
 // D lists a, B, c, E; B lists x, y; E is empty.
 void add_example_tree(fake_disk& disk) {

@@ -2,13 +2,7 @@
 // the directory handles of the interface are only tokens here and every call takes the full
 // path. Windows itself refuses to delete a file held open without delete sharing (the
 // configuration) and the running image, so neither is recognised by identity here.
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "platform/win32/windows_api.hpp"
 
 #include <algorithm>
 #include <cstring>
