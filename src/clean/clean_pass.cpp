@@ -2,15 +2,15 @@
 
 #include <algorithm>
 
-#include "common/ends_with.hpp"
 #include "config/parser.hpp"
 
 namespace morvastel::clean {
 namespace {
 
-bool ends_with_any(std::string_view path, const common::pattern_list& patterns) {
+bool ends_with_any(const common::file_list& files, const common::file_entry& entry,
+                   const common::pattern_list& patterns) {
   return std::any_of(patterns.begin(), patterns.end(), [&](const common::pattern_entry& p) {
-    return common::ends_with(path, p.suffix);
+    return files.path_ends_with(entry, p.suffix);
   });
 }
 
@@ -19,13 +19,13 @@ class remover {
  public:
   remover(const common::file_list& files, const guarded_files& guarded,
           platform::disk_interface& disk)
-      : root_size_(files.root().size()), guarded_(guarded), disk_(disk) {}
+      : files_(files), guarded_(guarded), disk_(disk) {}
 
   void remove(const common::file_entry& entry) {
-    if (config::is_protected(entry.path()) || is_guarded(entry)) {
+    if (is_protected(entry) || is_guarded(entry)) {
       return;
     }
-    disk_.delete_file(entry.path(), root_size_, entry.name_offset());
+    disk_.delete_file(files_, entry);
   }
 
  private:
@@ -36,20 +36,27 @@ class remover {
     if (!candidate) {
       return false;
     }
-    const auto now = disk_.identity_at(entry.path(), root_size_, entry.name_offset());
+    const auto now = disk_.identity_at(files_, entry);
     // Where the file cannot be asked about, keeping it is the safe answer.
     return !now || std::find(guarded_.begin(), guarded_.end(), *now) != guarded_.end();
   }
 
-  std::size_t root_size_;
+  bool is_protected(const common::file_entry& entry) const {
+    const auto suffixes = config::protected_suffixes();
+    return std::any_of(suffixes.begin(), suffixes.end(), [&](std::string_view suffix) {
+      return files_.path_ends_with(entry, suffix);
+    });
+  }
+
+  const common::file_list& files_;
   const guarded_files& guarded_;
   platform::disk_interface& disk_;
 };
 
 // KEEP_LISTED: a path that ends with no pattern goes.
-void delete_unless_kept(const common::file_entry& entry, const common::pattern_list& patterns,
-                        remover& r) {
-  if (!ends_with_any(entry.path(), patterns)) {
+void delete_unless_kept(const common::file_list& files, const common::file_entry& entry,
+                        const common::pattern_list& patterns, remover& r) {
+  if (!ends_with_any(files, entry, patterns)) {
     r.remove(entry);
   }
 }
@@ -65,11 +72,11 @@ void delete_selected(const common::file_list& files, const common::pattern_list&
       continue;
     }
     if (mode == common::DELETE_LISTED) {
-      if (ends_with_any(entry.path(), patterns)) {
+      if (ends_with_any(files, entry, patterns)) {
         r.remove(entry);
       }
     } else {
-      delete_unless_kept(entry, patterns, r);
+      delete_unless_kept(files, entry, patterns, r);
     }
   }
 }

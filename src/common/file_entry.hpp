@@ -5,42 +5,47 @@
 
 namespace morvastel::common {
 
-// One path found by the walk. The bytes of the path belong to the file_list that holds the
-// entry. Kept to 24 bytes: a build tree has hundreds of thousands of them.
+// One name found by the walk, and the directory it was found in (an index into its
+// file_list's directories); file_list::path_of gives the full path. The name's bytes belong
+// to the list. Kept to 24 bytes: a build tree has hundreds of thousands of entries.
 class file_entry {
  public:
-  file_entry(std::string_view path, std::uint32_t name_offset, bool has_children, std::uint64_t id)
-      : data_(path.data()),
-        size_(static_cast<std::uint32_t>(path.size())),
-        name_offset_(name_offset | (has_children ? children_bit : 0U)),
+  file_entry(std::string_view name, std::uint32_t dir, bool has_children, std::uint64_t id)
+      : name_(name.data()),
+        name_size_(static_cast<std::uint32_t>(name.size())),
+        dir_(dir | (has_children ? children_bit : 0U)),
         id_(id) {}
 
-  // The directory argument, then the names below it.
-  std::string_view path() const {
-    return {data_, size_};
-  }
-  // Where the last name starts in path().
-  std::uint32_t name_offset() const {
-    return name_offset_ & ~children_bit;
-  }
+  // The last name of the path.
   std::string_view name() const {
-    return path().substr(name_offset());
+    return {name_, name_size_};
+  }
+  // The same name as a C string: the list stores a zero byte after it.
+  const char* c_name() const {
+    return name_;
+  }
+  // The directory that holds the entry.
+  std::uint32_t dir() const {
+    return dir_ & ~children_bit;
   }
   // Something was found below this path.
   bool has_children() const {
-    return (name_offset_ & children_bit) != 0;
+    return (dir_ & children_bit) != 0;
   }
   // The file id the listing gave (d_ino), 0 where it gives none.
   std::uint64_t id() const {
     return id_;
   }
 
- private:
-  static constexpr std::uint32_t children_bit = std::uint32_t{1} << 31;
+  // Directories a list can hold: one bit of the index marks has_children.
+  static constexpr std::uint32_t max_dirs = std::uint32_t{1} << 31;
 
-  const char* data_;
-  std::uint32_t size_;
-  std::uint32_t name_offset_;
+ private:
+  static constexpr std::uint32_t children_bit = max_dirs;
+
+  const char* name_;
+  std::uint32_t name_size_;
+  std::uint32_t dir_;
   std::uint64_t id_;
 };
 

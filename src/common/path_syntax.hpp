@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string_view>
+
 namespace morvastel::common {
 
 // How a platform writes paths. Kept as data rather than as #ifdefs so that both forms can be
@@ -10,6 +12,10 @@ struct path_syntax {
 
   constexpr bool is_separator(char c) const {
     return c == '/' || (backslash_too && c == '\\');
+  }
+  // Whether a name joined to `dir` takes a separator first: not where `dir` ends with one.
+  constexpr bool needs_separator_after(std::string_view dir) const {
+    return dir.empty() || !is_separator(dir.back());
   }
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -25,8 +26,11 @@ inline constexpr std::string_view trim_set = " \t\r";
 // Removes every leading and trailing character of `set`, in place.
 void trim_chars(std::string& line, std::string_view set);
 
-// True when `text` ends with a suffix of a source or project file (".c", "Makefile", ...).
-// Such files are never deleted, whatever the patterns say.
+// The suffixes of source and project files (".c", "Makefile", ...), in the order they are
+// tried. Such files are never deleted, whatever the patterns say.
+std::span<const std::string_view> protected_suffixes();
+
+// True when `text` ends with one of protected_suffixes().
 bool is_protected(std::string_view text);
 
 // Puts `text` at the front of the list unless it is protected.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/file_identity.hpp"
+#include "common/file_list.hpp"
 
 namespace morvastel::platform {
 
@@ -62,7 +63,8 @@ class input_file {
 //
 // Paths: `path` is always the full path as the walk built it. Where a call also takes the
 // handle of the parent directory and the entry's `name`, a platform that can work relative to
-// a directory handle does so and never resolves `path` again.
+// a directory handle does so and never resolves `path` again. Deletion takes the walk's list
+// and one of its entries, so that such a platform needs no path at all.
 class disk_interface {
  public:
   using dir_handle = std::intptr_t;
@@ -83,15 +85,13 @@ class disk_interface {
   virtual entry_kind query_kind(dir_handle parent, const std::string& path,
                                 std::string_view name) = 0;
 
-  // Removes one file or one link itself; fails, silently, on a directory or where it cannot.
-  // `root_size` is how many bytes of `path` are the walk's start, `name_offset` where the last
-  // name starts. Directories below the start are never entered through a link.
-  virtual void delete_file(std::string_view path, std::size_t root_size,
-                           std::size_t name_offset) = 0;
-  // Which file `path` names now (a link is not followed), as delete_file would reach it.
-  virtual std::optional<common::file_identity> identity_at(std::string_view path,
-                                                           std::size_t root_size,
-                                                           std::size_t name_offset) = 0;
+  // Removes the file or link that `entry` of `list` names, itself; fails, silently, on a
+  // directory or where it cannot. Directories below the list's root are never entered
+  // through a link.
+  virtual void delete_file(const common::file_list& list, const common::file_entry& entry) = 0;
+  // Which file `entry` names now (a link is not followed), as delete_file would reach it.
+  virtual std::optional<common::file_identity> identity_at(const common::file_list& list,
+                                                           const common::file_entry& entry) = 0;
   // Which file `path` names, following links; for the program's own executable.
   virtual std::optional<common::file_identity> identity_of(const std::string& path) = 0;
 

@@ -3,7 +3,7 @@
 namespace morvastel::walk {
 
 std::size_t append_name(std::string& dir, std::string_view name, common::path_syntax syntax) {
-  if (dir.empty() || !syntax.is_separator(dir.back())) {
+  if (syntax.needs_separator_after(dir)) {
     dir.push_back(syntax.separator);
   }
   const std::size_t at = dir.size();

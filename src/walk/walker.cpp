@@ -15,9 +15,9 @@ using platform::entry_kind;
 struct frame {
   disk_interface::dir_handle handle{disk_interface::no_dir};
   platform::dir_listing listing;
-  std::size_t next{};         // the next listing item to look at
-  std::size_t path_size{};    // the directory's own path is path[0, path_size)
-  std::size_t name_offset{};  // where its name starts, for its own entry
+  std::size_t next{};       // the next listing item to look at
+  std::size_t path_size{};  // the directory's own path is path[0, path_size)
+  std::uint32_t dir{};      // its record in the list
   std::uint64_t id{};
   std::size_t first_entry{};  // the list's size when the directory was entered
 };
@@ -37,7 +37,7 @@ bool is_dot_or_dot_dot(std::string_view name) {
 
 common::file_list build_file_list(const std::string& dir, disk_interface& disk,
                                   common::path_syntax syntax) {
-  common::file_list list(dir);
+  common::file_list list(dir, syntax);
   std::string path = dir;
   // Frames are kept when the walk climbs back up, so that their buffers serve the next
   // directory at the same depth.
@@ -45,6 +45,7 @@ common::file_list build_file_list(const std::string& dir, disk_interface& disk,
   std::size_t depth = 1;
   frames[0].handle = disk.open_dir(disk_interface::no_dir, path, path);
   frames[0].path_size = path.size();
+  frames[0].dir = common::file_list::root_dir;
   list_directory(disk, frames[0], path);
 
   while (depth > 0) {
@@ -54,8 +55,7 @@ common::file_list build_file_list(const std::string& dir, disk_interface& disk,
       f.handle = disk_interface::no_dir;
       --depth;
       if (depth > 0) {
-        path.resize(f.path_size);
-        list.add(path, f.name_offset, list.size() > f.first_entry, f.id);
+        list.add_dir_entry(f.dir, list.size() > f.first_entry, f.id);
       }
       continue;
     }
@@ -71,18 +71,19 @@ common::file_list build_file_list(const std::string& dir, disk_interface& disk,
       kind = disk.query_kind(f.handle, path, name);
     }
     if (kind != entry_kind::directory) {
-      list.add(path, name_offset, false, item.id);
+      list.add(f.dir, name, false, item.id);
       continue;
     }
     // `f` and the name it holds move if `frames` grows: the path holds the name too.
     const disk_interface::dir_handle parent = f.handle;
+    const std::uint32_t record = list.add_dir(f.dir, name);
     if (depth == frames.size()) {
       frames.emplace_back();
     }
     frame& child = frames[depth++];
     child.handle = disk.open_dir(parent, path, std::string_view(path).substr(name_offset));
     child.path_size = path.size();
-    child.name_offset = name_offset;
+    child.dir = record;
     child.id = item.id;
     child.first_entry = list.size();
     list_directory(disk, child, path);

@@ -21,9 +21,9 @@ namespace morvastel::walk {
 //
 // The directory argument itself is never listed, nor "." and "..". A link is listed like a
 // file and never descended into, so no walk leaves the tree or runs in a cycle. A directory
-// that cannot be listed is an entry without children. Full paths are built for the list, but
-// nothing is opened by them: each directory is opened relative to its parent, so the depth
-// of the tree is bounded only by the number of descriptors the process may hold.
+// that cannot be listed is an entry without children. Nothing is opened by its full path:
+// each directory is opened relative to its parent, so the depth of the tree is bounded only
+// by the number of descriptors the process may hold.
 common::file_list build_file_list(const std::string& dir, platform::disk_interface& disk,
                                   common::path_syntax syntax);
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "support/fake_disk.hpp"
+#include "support/path_list.hpp"
 #include "support/string_console.hpp"
 
 namespace morvastel::clean {
@@ -16,18 +17,11 @@ using common::DELETE_LISTED;
 using common::KEEP_LISTED;
 using testing::fake_disk;
 
-struct listed {
-  std::string path;
-  bool has_children;
-};
+using listed = testing::listed_path;
 
 // A list as the walk would give it for root "D".
 common::file_list make_list(const std::vector<listed>& paths) {
-  common::file_list list("D");
-  for (const listed& p : paths) {
-    list.add(p.path, p.path.rfind('/') + 1, p.has_children, 0);
-  }
-  return list;
+  return testing::list_of("D", paths);
 }
 
 // Newest first, as the parser leaves them: the arguments in file order.
@@ -72,6 +66,8 @@ TEST(CleanPass, SelectsByModeAndPatternsInListOrder) {
        DELETE_LISTED,
        {"D/a.obj", "D/S/c.obj"}},
       {"a keep pattern with a separator", {"S/c.obj", ".txt"}, KEEP_LISTED, {"D/a.obj"}},
+      {"a pattern may reach into the directory argument", {"D/a.obj"}, DELETE_LISTED, {"D/a.obj"}},
+      {"a pattern longer than every path selects nothing", {"/D/S/c.obj"}, DELETE_LISTED, {}},
   };
   for (const example_case& c : cases) {
     EXPECT_EQ(deleted_by(example, c.patterns, c.mode), c.deleted) << c.name;
@@ -108,9 +104,8 @@ TEST(CleanPass, GuardedFilesStayUnderAnyName) {
   fake_disk disk("D");
   const auto& program = disk.add_file("bin/tool.obj");
   const auto& other = disk.add_file("bin/other.obj");
-  common::file_list list("D");
-  list.add("D/bin/tool.obj", 6, false, program.id);
-  list.add("D/bin/other.obj", 6, false, other.id);
+  const common::file_list list =
+      make_list({{"D/bin/tool.obj", false, program.id}, {"D/bin/other.obj", false, other.id}});
   const guarded_files guarded = {{fake_disk::device, program.id}};
   delete_selected(list, patterns_of({".obj"}), DELETE_LISTED, guarded, disk);
   EXPECT_EQ(disk.deleted, (std::vector<std::string>{"D/bin/other.obj"}));
@@ -123,8 +118,7 @@ TEST(CleanPass, GuardedFilesStayUnderAnyName) {
 TEST(CleanPass, AnIdThatMatchesOnAnotherDeviceIsNoGuard) {
   fake_disk disk("D");
   const auto& file = disk.add_file("x.obj");
-  common::file_list list("D");
-  list.add("D/x.obj", 2, false, file.id);
+  const common::file_list list = make_list({{"D/x.obj", false, file.id}});
   delete_selected(list, patterns_of({".obj"}), DELETE_LISTED, {{fake_disk::device + 1, file.id}},
                   disk);
   EXPECT_EQ(disk.deleted, (std::vector<std::string>{"D/x.obj"}));

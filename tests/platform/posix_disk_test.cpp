@@ -3,9 +3,12 @@
 
 #include <filesystem>
 #include <map>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "platform/disk_interface.hpp"
+#include "support/path_list.hpp"
 #include "support/temp_tree.hpp"
 
 namespace morvastel::platform {
@@ -14,12 +17,8 @@ namespace {
 namespace fs = std::filesystem;
 using testing::temp_tree;
 
-// Deletes `relative` below the tree's root the way the deletion pass hands it over.
-void delete_below(disk_interface& disk, const std::string& root, const std::string& relative) {
-  const std::string path = root + "/" + relative;
-  const std::size_t name_offset = path.rfind('/') + 1;
-  disk.delete_file(path, root.size(), name_offset);
-}
+using testing::delete_all;
+using testing::list_below;
 
 std::size_t open_descriptors() {
   std::size_t n = 0;
@@ -37,9 +36,7 @@ TEST(PosixDisk, DeletesFilesAndLinksButNoDirectory) {
   t.dir("dir.obj");
   fs::create_symlink(outside.at("target.obj"), t.at("link.obj"));
   const auto disk = make_native_disk();
-  for (const char* name : {"a.obj", "dir.obj", "link.obj", "missing.obj"}) {
-    delete_below(*disk, t.str(), name);
-  }
+  delete_all(*disk, list_below(t.str(), {"a.obj", "dir.obj", "link.obj", "missing.obj"}));
   EXPECT_FALSE(t.exists("a.obj"));
   EXPECT_TRUE(t.exists("dir.obj"));
   EXPECT_FALSE(t.exists("link.obj"));
@@ -48,18 +45,30 @@ TEST(PosixDisk, DeletesFilesAndLinksButNoDirectory) {
 
 TEST(PosixDisk, FollowsTheDirectoriesOfAPostOrderList) {
   temp_tree t;
-  const char* files[] = {"A/B/x", "A/B/C/y", "A/B/w", "A/v", "Z/u", "A/B/again", "top"};
-  for (const char* f : files) {
+  const std::vector<std::string> files = {"A/B/x", "A/B/C/y",   "A/B/w", "A/v",
+                                          "Z/u",   "A/B/again", "top"};
+  for (const std::string& f : files) {
     t.file(f);
   }
   const auto disk = make_native_disk();
-  for (const char* f : files) {
-    delete_below(*disk, t.str(), f);
-  }
-  for (const char* f : files) {
+  delete_all(*disk, list_below(t.str(), files));
+  for (const std::string& f : files) {
     EXPECT_FALSE(t.exists(f)) << f;
   }
   EXPECT_TRUE(t.exists("A/B/C"));
+}
+
+// The open chain belongs to one list: another list's directory of the same index is another
+// directory.
+TEST(PosixDisk, ANewListStartsAFreshChain) {
+  temp_tree t;
+  t.file("A/x");
+  t.file("B/x");
+  const auto disk = make_native_disk();
+  delete_all(*disk, list_below(t.str(), {"A/x"}));
+  EXPECT_FALSE(t.exists("A/x"));
+  delete_all(*disk, list_below(t.str(), {"B/x"}));
+  EXPECT_FALSE(t.exists("B/x"));
 }
 
 TEST(PosixDisk, NamesThatOnlyShareAPrefixAreDifferentDirectories) {
@@ -68,9 +77,7 @@ TEST(PosixDisk, NamesThatOnlyShareAPrefixAreDifferentDirectories) {
   t.file("a/x");
   t.file("abc/x");
   const auto disk = make_native_disk();
-  for (const char* f : {"ab/x", "a/x", "abc/x"}) {
-    delete_below(*disk, t.str(), f);
-  }
+  delete_all(*disk, list_below(t.str(), {"ab/x", "a/x", "abc/x"}));
   EXPECT_FALSE(t.exists("ab/x"));
   EXPECT_FALSE(t.exists("a/x"));
   EXPECT_FALSE(t.exists("abc/x"));
@@ -82,13 +89,15 @@ TEST(PosixDisk, NeverDeletesThroughALinkBelowTheStart) {
   temp_tree t;
   t.file("S/own.obj");
   const auto disk = make_native_disk();
-  delete_below(*disk, t.str(), "S/own.obj");  // the chain now holds S open
+  const common::file_list list = list_below(t.str(), {"S/own.obj", "S/victim.obj"});
+  disk->delete_file(list, list.entries()[0]);  // the chain now holds S open
+  EXPECT_FALSE(t.exists("S/own.obj"));
   fs::rename(t.at("S"), t.at("S_moved"));
   fs::create_directory_symlink(outside.at("S"), t.at("S"));
   // Both the held directory and a fresh open must notice that S is no longer S.
-  delete_below(*disk, t.str(), "S/victim.obj");
+  disk->delete_file(list, list.entries()[1]);
   const auto fresh = make_native_disk();
-  delete_below(*fresh, t.str(), "S/victim.obj");
+  fresh->delete_file(list, list.entries()[1]);
   EXPECT_TRUE(outside.exists("S/victim.obj"));
 }
 
@@ -97,7 +106,7 @@ TEST(PosixDisk, TheStartItselfMayBeALink) {
   t.file("real/x.obj");
   fs::create_directory_symlink(t.at("real"), t.at("alias"));
   const auto disk = make_native_disk();
-  delete_below(*disk, t.at("alias").string(), "x.obj");
+  delete_all(*disk, list_below(t.at("alias").string(), {"x.obj"}));
   EXPECT_FALSE(t.exists("real/x.obj"));
 }
 
@@ -106,11 +115,15 @@ TEST(PosixDisk, HoldsOneDescriptorPerLevelAtMost) {
   for (int i = 0; i < 200; ++i) {
     t.file("d" + std::to_string(i) + "/e/f.obj");
   }
+  std::vector<std::string> files;
+  files.reserve(200);
+  for (int i = 0; i < 200; ++i) {
+    files.push_back("d" + std::to_string(i) + "/e/f.obj");
+  }
+  const common::file_list list = list_below(t.str(), files);
   const auto disk = make_native_disk();
   const std::size_t before = open_descriptors();
-  for (int i = 0; i < 200; ++i) {
-    delete_below(*disk, t.str(), "d" + std::to_string(i) + "/e/f.obj");
-  }
+  delete_all(*disk, list);
   // The start, d<i> and e: three levels held, whatever was deleted before.
   EXPECT_LE(open_descriptors(), before + 3);
   EXPECT_FALSE(t.exists("d199/e/f.obj"));
@@ -122,10 +135,14 @@ TEST(PosixDisk, IdentityIsTheNamesOwnNotItsTargets) {
   fs::create_symlink(t.at("file"), t.at("link"));
   fs::create_hard_link(t.at("file"), t.at("hard"));
   const auto disk = make_native_disk();
-  const std::string root = t.str();
+  const common::file_list list = list_below(t.str(), {"file", "hard", "link", "missing"});
   const auto at = [&](const std::string& name) {
-    const std::string path = root + "/" + name;
-    return disk->identity_at(path, root.size(), root.size() + 1);
+    for (const common::file_entry& e : list.entries()) {
+      if (e.name() == name) {
+        return disk->identity_at(list, e);
+      }
+    }
+    throw std::logic_error(name + " is not listed");
   };
   ASSERT_TRUE(at("file").has_value());
   EXPECT_EQ(at("file"), at("hard"));
@@ -146,8 +163,8 @@ TEST(PosixDisk, TheConfigurationMustBeAReadableFile) {
   char buffer[16];
   EXPECT_EQ(std::string(buffer, file->read(buffer, sizeof buffer)), "line\n");
   EXPECT_EQ(file->read(buffer, sizeof buffer), 0U);
-  const std::string root = t.str();
-  EXPECT_EQ(file->identity(), disk->identity_at(root + "/conf", root.size(), root.size() + 1));
+  const common::file_list list = list_below(t.str(), {"conf"});
+  EXPECT_EQ(file->identity(), disk->identity_at(list, list.entries()[0]));
 }
 
 TEST(PosixDisk, KindsComeFromTheListingAndTheQueryAlike) {

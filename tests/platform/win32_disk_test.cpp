@@ -5,15 +5,19 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "platform/disk_interface.hpp"
 #include "platform/system.hpp"
+#include "support/path_list.hpp"
 #include "support/temp_tree.hpp"
 
 namespace morvastel::platform {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::delete_all;
+using testing::list_below;
 using testing::temp_tree;
 
 std::map<std::string, entry_kind> listing_of(disk_interface& disk, const std::string& path) {
@@ -94,27 +98,27 @@ TEST(Win32Disk, DeletesFilesOnlyAndPassesOverTheRestSilently) {
   const std::string read_only = t.at("read_only.obj").string();
   ASSERT_NE(::SetFileAttributesA(read_only.c_str(), FILE_ATTRIBUTE_READONLY), 0);
   const auto disk = make_native_disk();
-  for (const char* name : {"a.obj", "dir.obj", "read_only.obj", "missing.obj"}) {
-    const std::string path = t.at(name).string();
-    disk->delete_file(path, t.str().size(), t.str().size() + 1);
-  }
+  delete_all(*disk, list_below(t.str(), {"a.obj", "dir.obj", "read_only.obj", "missing.obj"}));
   EXPECT_FALSE(t.exists("a.obj"));
   EXPECT_TRUE(t.exists("dir.obj"));
   EXPECT_TRUE(t.exists("read_only.obj"));
   ::SetFileAttributesA(read_only.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
-TEST(Win32Disk, DeletesByThePathsOwnBytesOnly) {
+TEST(Win32Disk, DeletesInEachDirectoryAsTheListMovesBetweenThem) {
   temp_tree t;
-  t.file("a.obj");
-  t.file("a.obj.keep");
-  // The path handed over is a view into a longer string, with no zero byte after it.
-  const std::string longer = t.at("a.obj").string() + ".keep";
-  const std::string_view path = std::string_view(longer).substr(0, longer.size() - 5);
+  const std::vector<std::string> files = {"A\\B\\x.obj", "A\\B\\y.obj",     "A\\v.obj",
+                                          "Z\\u.obj",    "A\\B\\again.obj", "top.obj"};
+  for (const std::string& f : files) {
+    t.file(f);
+  }
+  t.file("A\\B\\x.obj.keep");
   const auto disk = make_native_disk();
-  disk->delete_file(path, t.str().size(), t.str().size() + 1);
-  EXPECT_FALSE(t.exists("a.obj"));
-  EXPECT_TRUE(t.exists("a.obj.keep"));
+  delete_all(*disk, list_below(t.str(), files));
+  for (const std::string& f : files) {
+    EXPECT_FALSE(t.exists(f)) << f;
+  }
+  EXPECT_TRUE(t.exists("A\\B\\x.obj.keep"));
 }
 
 TEST(Win32Disk, NothingIsRecognisedByIdentity) {
@@ -122,7 +126,8 @@ TEST(Win32Disk, NothingIsRecognisedByIdentity) {
   t.file("a");
   const auto disk = make_native_disk();
   const std::string path = t.at("a").string();
-  EXPECT_EQ(disk->identity_at(path, t.str().size(), t.str().size() + 1), std::nullopt);
+  const common::file_list list = list_below(t.str(), {"a"});
+  EXPECT_EQ(disk->identity_at(list, list.entries()[0]), std::nullopt);
   EXPECT_EQ(disk->identity_of(path), std::nullopt);
   const auto input = disk->open_input(path);
   ASSERT_NE(input, nullptr);
@@ -163,7 +168,7 @@ TEST(Win32Disk, TheHeldInputCannotBeDeletedOrRenamedButStaysWritable) {
   {
     const auto input = disk->open_input(file.string());
     ASSERT_NE(input, nullptr);
-    disk->delete_file(file.string(), t.str().size(), t.str().size() + 1);
+    delete_all(*disk, list_below(t.str(), {"morvastel.txt"}));
     EXPECT_TRUE(t.exists("morvastel.txt"));
     EXPECT_TRUE(delete_refused(file));
     EXPECT_EQ(::MoveFileA(file.string().c_str(), t.at("moved.txt").string().c_str()), 0);

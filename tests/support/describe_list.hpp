@@ -11,7 +11,7 @@ namespace morvastel::testing {
 inline std::vector<std::string> describe(const common::file_list& list) {
   std::vector<std::string> out;
   for (const common::file_entry& e : list.entries()) {
-    out.push_back(std::string(e.path()) + (e.has_children() ? " +" : ""));
+    out.push_back(list.path_of(e) + (e.has_children() ? " +" : ""));
   }
   return out;
 }

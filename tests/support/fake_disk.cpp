@@ -174,32 +174,31 @@ fake_disk::node* fake_disk::parent_of(std::string_view path, std::size_t root_si
   return find(path.substr(root_size, name_offset - root_size));
 }
 
-void fake_disk::delete_file(std::string_view path, std::size_t root_size, std::size_t name_offset) {
-  calls.push_back("delete " + std::string(path));
-  deleted.emplace_back(path);
-  node* dir = parent_of(path, root_size, name_offset);
+void fake_disk::delete_file(const common::file_list& list, const common::file_entry& entry) {
+  const std::string path = list.path_of(entry);
+  calls.push_back("delete " + path);
+  deleted.push_back(path);
+  node* dir = parent_of(path, list.root().size(), path.size() - entry.name().size());
   if (dir == nullptr) {
     return;
   }
-  const std::string_view name = path.substr(name_offset);
   auto it = std::find_if(dir->children.begin(), dir->children.end(),
-                         [&](const auto& c) { return c->name == name; });
+                         [&](const auto& c) { return c->name == entry.name(); });
   if (it != dir->children.end() && (*it)->kind != entry_kind::directory) {
     dir->children.erase(it);  // like the platform's deletion, never a directory
   }
 }
 
-std::optional<common::file_identity> fake_disk::identity_at(std::string_view path,
-                                                            std::size_t root_size,
-                                                            std::size_t name_offset) {
-  calls.push_back("identity_at " + std::string(path));
-  node* dir = parent_of(path, root_size, name_offset);
+std::optional<common::file_identity> fake_disk::identity_at(const common::file_list& list,
+                                                            const common::file_entry& entry) {
+  const std::string path = list.path_of(entry);
+  calls.push_back("identity_at " + path);
+  node* dir = parent_of(path, list.root().size(), path.size() - entry.name().size());
   if (dir == nullptr) {
     return std::nullopt;
   }
-  const std::string_view name = path.substr(name_offset);
   auto it = std::find_if(dir->children.begin(), dir->children.end(),
-                         [&](const auto& c) { return c->name == name; });
+                         [&](const auto& c) { return c->name == entry.name(); });
   if (it == dir->children.end()) {
     return std::nullopt;
   }

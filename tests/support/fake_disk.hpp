@@ -47,9 +47,9 @@ class fake_disk final : public platform::disk_interface {
   void close_dir(dir_handle dir) override;
   platform::entry_kind query_kind(dir_handle parent, const std::string& path,
                                   std::string_view name) override;
-  void delete_file(std::string_view path, std::size_t root_size, std::size_t name_offset) override;
-  std::optional<common::file_identity> identity_at(std::string_view path, std::size_t root_size,
-                                                   std::size_t name_offset) override;
+  void delete_file(const common::file_list& list, const common::file_entry& entry) override;
+  std::optional<common::file_identity> identity_at(const common::file_list& list,
+                                                   const common::file_entry& entry) override;
   std::optional<common::file_identity> identity_of(const std::string& path) override;
   std::unique_ptr<platform::input_file> open_input(const std::string& path) override;
 

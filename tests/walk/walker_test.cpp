@@ -154,8 +154,8 @@ TEST(Walker, ADeepChainNeedsNoDeepStack) {
   disk.add_file(chain + "leaf");
   const common::file_list list = build_file_list("D", disk, common::posix_syntax);
   ASSERT_EQ(list.size(), static_cast<std::size_t>(depth) + 1);
-  EXPECT_EQ(list.entries().front().path(), "D/" + chain + "leaf");
-  EXPECT_EQ(list.entries().back().path(), "D/d");
+  EXPECT_EQ(list.path_of(list.entries().front()), "D/" + chain + "leaf");
+  EXPECT_EQ(list.path_of(list.entries().back()), "D/d");
   EXPECT_TRUE(list.entries().back().has_children());
 }
 

@@ -6,9 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -18,6 +16,15 @@ namespace morvastel::platform {
 namespace {
 
 constexpr int dir_flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+
+// The deletion only works relative to its directories and never reads them: where the
+// system has it, a path-only descriptor is enough and cheaper to open. With O_DIRECTORY a
+// link still fails to open, even with O_NOFOLLOW.
+#ifdef O_PATH
+constexpr int chain_flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+#else
+constexpr int chain_flags = dir_flags;
+#endif
 
 common::file_identity identity_from(const struct stat& st) {
   return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
@@ -127,9 +134,10 @@ class posix_input_file final : public input_file {
   common::file_identity id_;
 };
 
-// The directories from the walk's start down to the one that held the last deleted entry,
-// each opened relative to the one above it. Consecutive entries of one directory reuse it;
-// moving elsewhere closes what is no longer on the way and opens only what is new.
+// The directories from the list's root down to the one that held the last deleted entry,
+// each opened relative to the one above it; level k of the chain is at depth k. Consecutive
+// entries of one directory reuse it; moving elsewhere climbs from the new directory to the
+// nearest one still open, closes what lies below that, and opens only what is new.
 class dir_chain {
  public:
   dir_chain() = default;
@@ -139,83 +147,49 @@ class dir_chain {
     close_from(0);
   }
 
-  // The descriptor of the directory `path[0, name_offset)`, or -1 where it cannot be reached
-  // without following a link.
-  int reach(std::string_view path, std::size_t root_size, std::size_t name_offset) {
-    const std::string_view parent = path.substr(0, name_offset);
-    if (valid_ && parent == current_) {
-      return top();
-    }
-    const std::string_view root = path.substr(0, root_size);
-    if (!valid_ || root != root_) {
+  // The descriptor of directory `dir` of `list`, or -1 where it cannot be reached without
+  // following a link.
+  int reach(const common::file_list& list, std::uint32_t dir) {
+    if (list.serial() != serial_) {
       close_from(0);
-      root_.assign(root);
-      levels_.push_back(
-          level{root_size, retry_open([&] { return ::open(root_.c_str(), dir_flags); })});
+      serial_ = list.serial();
     }
-    // Keep the levels whose names still match, then open the rest one by one. One pass finds
-    // where the old and new directories part: comparing level by level would cost the depth
-    // times the path's length, on every change of directory.
-    const std::size_t same = common_prefix(parent, current_);
-    // The levels' ends grow with the depth: the ones still shared are a prefix, found by
-    // bisection rather than by a walk down a chain that may be thousands of levels long.
-    const auto shared =
-        std::partition_point(levels_.begin() + 1, levels_.end(), [&](const level& l) {
-          return l.end < same || (l.end == same && is_boundary(parent, same));
-        });
-    close_from(static_cast<std::size_t>(shared - levels_.begin()));
-    std::size_t at = levels_.back().end;
-    while (at < parent.size()) {
-      while (at < parent.size() && parent[at] == '/') {
-        ++at;
-      }
-      std::size_t end = at;
-      while (end < parent.size() && parent[end] != '/') {
-        ++end;
-      }
-      if (end == at) {
+    if (!levels_.empty() && levels_.back().dir == dir) {
+      return levels_.back().fd;
+    }
+    if (levels_.empty()) {
+      levels_.push_back(level{common::file_list::root_dir, retry_open([&] {
+                                return ::open(list.root().c_str(), chain_flags);
+                              })});
+    }
+    missing_.clear();
+    for (std::uint32_t d = dir;; d = list.dir(d).parent) {
+      const std::uint32_t depth = list.dir(d).depth;
+      if (depth < levels_.size() && levels_[depth].dir == d) {
+        close_from(depth + std::size_t{1});
         break;
       }
-      const std::string name(parent.substr(at, end - at));
-      const int above = top();
-      const int fd = above < 0 ? -1 : retry_open([&] {
-        return ::openat(above, name.c_str(), dir_flags | O_NOFOLLOW);
-      });
-      levels_.push_back(level{end, fd});
-      at = end;
+      missing_.push_back(d);
     }
-    current_.replace(same, std::string::npos, parent.substr(same));
-    valid_ = true;
-    return top();
+    // Opened from the top down: each relative to the one above it.
+    for (std::size_t i = missing_.size(); i-- > 0;) {
+      const std::uint32_t m = missing_[i];
+      const int above = levels_.back().fd;
+      const char* name = list.dir_name(m).data();  // the list ends each name with a zero
+      const int fd =
+          above < 0 ? -1
+                    : retry_open([&] { return ::openat(above, name, chain_flags | O_NOFOLLOW); });
+      levels_.push_back(level{m, fd});
+    }
+    return levels_.back().fd;
   }
 
  private:
   struct level {
-    std::size_t end;  // where this directory's name ends in the path
+    std::uint32_t dir;
     int fd;
   };
 
-  // How many leading bytes `a` and `b` share. Deep trees have paths of many kilobytes: the
-  // library's vectorised compare finds the differing block, a byte loop only the byte in it.
-  static std::size_t common_prefix(std::string_view a, std::string_view b) {
-    constexpr std::size_t block = 64;
-    const std::size_t n = std::min(a.size(), b.size());
-    std::size_t at = 0;
-    while (at + block <= n && std::memcmp(a.data() + at, b.data() + at, block) == 0) {
-      at += block;
-    }
-    while (at < n && a[at] == b[at]) {
-      ++at;
-    }
-    return at;
-  }
-
-  static bool is_boundary(std::string_view parent, std::size_t end) {
-    return end == parent.size() || parent[end] == '/';
-  }
-  int top() const {
-    return levels_.empty() ? -1 : levels_.back().fd;
-  }
   void close_from(std::size_t keep) {
     while (levels_.size() > keep) {
       if (levels_.back().fd >= 0) {
@@ -223,16 +197,11 @@ class dir_chain {
       }
       levels_.pop_back();
     }
-    if (keep == 0) {
-      valid_ = false;
-      current_.clear();
-    }
   }
 
   std::vector<level> levels_;
-  std::string root_;
-  std::string current_;
-  bool valid_{};
+  std::vector<std::uint32_t> missing_;  // kept for its buffer
+  std::uint64_t serial_{};
 };
 
 class posix_disk final : public disk_interface {
@@ -271,20 +240,18 @@ class posix_disk final : public disk_interface {
     return rc == 0 ? kind_from_mode(st.st_mode) : entry_kind::other;
   }
 
-  void delete_file(std::string_view path, std::size_t root_size, std::size_t name_offset) override {
-    const int fd = chain_.reach(path, root_size, name_offset);
+  void delete_file(const common::file_list& list, const common::file_entry& entry) override {
+    const int fd = chain_.reach(list, entry.dir());
     if (fd >= 0) {
-      const std::string leaf(path.substr(name_offset));
-      ::unlinkat(fd, leaf.c_str(), 0);
+      ::unlinkat(fd, entry.c_name(), 0);
     }
   }
 
-  std::optional<common::file_identity> identity_at(std::string_view path, std::size_t root_size,
-                                                   std::size_t name_offset) override {
-    const int fd = chain_.reach(path, root_size, name_offset);
+  std::optional<common::file_identity> identity_at(const common::file_list& list,
+                                                   const common::file_entry& entry) override {
+    const int fd = chain_.reach(list, entry.dir());
     struct stat st {};
-    const std::string leaf(path.substr(name_offset));
-    if (fd < 0 || ::fstatat(fd, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (fd < 0 || ::fstatat(fd, entry.c_name(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
       return std::nullopt;
     }
     return identity_from(st);

@@ -9,6 +9,7 @@
 #include <limits>
 #include <string>
 
+#include "common/path_syntax.hpp"
 #include "platform/disk_interface.hpp"
 
 namespace morvastel::platform {
@@ -32,8 +33,8 @@ entry_kind kind_from_attributes(DWORD attributes) {
 // The listing pattern: the directory joined with "*", with the walk's own joining rule.
 std::string listing_pattern(const std::string& dir) {
   std::string pattern = dir;
-  if (pattern.empty() || (pattern.back() != '\\' && pattern.back() != '/')) {
-    pattern.push_back('\\');
+  if (common::windows_syntax.needs_separator_after(pattern)) {
+    pattern.push_back(common::windows_syntax.separator);
   }
   pattern.push_back('*');
   return pattern;
@@ -98,17 +99,14 @@ class win32_disk final : public disk_interface {
     return kind_from_attributes(attributes);
   }
 
-  void delete_file(std::string_view path, std::size_t /*root_size*/,
-                   std::size_t /*name_offset*/) override {
-    const std::string full(path);
-    ::DeleteFileA(full.c_str());
+  void delete_file(const common::file_list& list, const common::file_entry& entry) override {
+    ::DeleteFileA(path_of(list, entry).c_str());
   }
 
   // Windows itself keeps the open configuration file and the running image from being
   // deleted, so neither needs to be recognised by identity.
-  std::optional<common::file_identity> identity_at(std::string_view /*path*/,
-                                                   std::size_t /*root_size*/,
-                                                   std::size_t /*name_offset*/) override {
+  std::optional<common::file_identity> identity_at(const common::file_list& /*list*/,
+                                                   const common::file_entry& /*entry*/) override {
     return std::nullopt;
   }
   std::optional<common::file_identity> identity_of(const std::string& /*path*/) override {
@@ -132,6 +130,28 @@ class win32_disk final : public disk_interface {
     }
     return std::make_unique<win32_input_file>(handle);
   }
+
+ private:
+  // The entry's full path. Deletions come directory by directory, so the directory's path is
+  // composed once for all its entries.
+  const std::string& path_of(const common::file_list& list, const common::file_entry& entry) {
+    if (list.serial() != dir_serial_ || entry.dir() != dir_) {
+      dir_path_ = list.dir_path(entry.dir());
+      dir_serial_ = list.serial();
+      dir_ = entry.dir();
+    }
+    path_.assign(dir_path_);
+    if (list.syntax().needs_separator_after(path_)) {
+      path_.push_back(list.syntax().separator);
+    }
+    path_.append(entry.name());
+    return path_;
+  }
+
+  std::uint64_t dir_serial_{};
+  std::uint32_t dir_{};
+  std::string dir_path_;
+  std::string path_;
 };
 
 }  // namespace

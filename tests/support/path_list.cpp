@@ -1,0 +1,66 @@
+#include "support/path_list.hpp"
+
+#include <map>
+#include <stdexcept>
+#include <string_view>
+
+#include "support/test_platform.hpp"
+
+namespace morvastel::testing {
+
+common::file_list list_of(const std::string& root, const std::vector<listed_path>& paths,
+                          common::path_syntax syntax) {
+  common::file_list list(root, syntax);
+  std::map<std::string, std::uint32_t, std::less<>> dirs;  // by their path below the root
+  for (const listed_path& p : paths) {
+    if (p.path.compare(0, root.size(), root) != 0) {
+      throw std::invalid_argument(p.path + " is not below " + root);
+    }
+    std::string_view rest = std::string_view(p.path).substr(root.size());
+    if (syntax.needs_separator_after(root)) {
+      rest.remove_prefix(1);
+    }
+    std::uint32_t dir = common::file_list::root_dir;
+    for (std::size_t end = 0; end < rest.size(); ++end) {
+      if (!syntax.is_separator(rest[end])) {
+        continue;
+      }
+      const std::string_view below = rest.substr(0, end);
+      auto it = dirs.find(below);
+      if (it == dirs.end()) {
+        const std::size_t start = below.find_last_of(syntax.backslash_too ? "/\\" : "/");
+        const std::string_view name =
+            start == std::string_view::npos ? below : below.substr(start + 1);
+        it = dirs.emplace(std::string(below), list.add_dir(dir, name)).first;
+      }
+      dir = it->second;
+    }
+    const std::size_t start = rest.find_last_of(syntax.backslash_too ? "/\\" : "/");
+    list.add(dir, start == std::string_view::npos ? rest : rest.substr(start + 1), p.has_children,
+             p.id);
+  }
+  return list;
+}
+
+common::file_list list_below(const std::string& root, const std::vector<std::string>& relative) {
+  std::vector<listed_path> paths;
+  for (const std::string& r : relative) {
+    std::string path = root;
+    if (native_syntax.needs_separator_after(path)) {
+      path.push_back(native_separator);
+    }
+    for (const char c : r) {
+      path.push_back(native_syntax.is_separator(c) ? native_separator : c);
+    }
+    paths.push_back({path});
+  }
+  return list_of(root, paths, native_syntax);
+}
+
+void delete_all(platform::disk_interface& disk, const common::file_list& list) {
+  for (const common::file_entry& e : list.entries()) {
+    disk.delete_file(list, e);
+  }
+}
+
+}  // namespace morvastel::testing
