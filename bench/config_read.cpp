@@ -8,9 +8,9 @@
 //   (a) config::line_reader over the native disk's input file, with a fresh reader and a fresh
 //       line, as the program reads its configuration;
 //   (b) a loop of read(2) calls with a 4096-byte buffer over the same file;
-//   (c) the same loop appending every block to a fresh std::string: what gathering the line in
-//       a growing string costs before any text-mode work, mostly the first touch of its new
-//       memory (the kernel's page faults);
+//   (c) the same loop appending every block to a fresh std::string reserved at the file's size
+//       once: the least that holding the line in memory costs, before any text-mode work,
+//       mostly the first touch of that memory (the kernel's page faults);
 //   (d) config::line_reader into a line whose memory is already in place (one string kept across
 //       the rounds): the reader's own cost per byte.
 //
@@ -103,7 +103,7 @@ double time_fresh_line_reader(platform::disk_interface& disk, const std::string&
   return time_line_reader(disk, path, line);
 }
 
-// With `keep` set, every block is appended to a fresh string.
+// With `keep` set, every block is appended to a fresh string that has room for the file.
 double time_read_loop(const std::string& path, bool keep) {
   const clock_type::time_point start = clock_type::now();
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -112,6 +112,9 @@ double time_read_loop(const std::string& path, bool keep) {
   }
   char buffer[4096];
   std::string kept;
+  if (keep) {
+    kept.reserve(file_size);
+  }
   std::size_t bytes = 0;
   for (;;) {
     const ssize_t n = ::read(fd, buffer, sizeof buffer);
@@ -185,11 +188,11 @@ int main(int argc, char** argv) {
   std::printf("one line of %zu MiB, median of %d rounds\n", file_size >> 20, rounds);
   std::printf("(a) line_reader, fresh line:           %8.2f ms\n", fresh);
   std::printf("(b) read(2) loop, 4096-byte buffer:    %8.2f ms\n", plain);
-  std::printf("(c) read(2) loop into a fresh string:  %8.2f ms\n", append);
+  std::printf("(c) read(2) loop into fresh memory:    %8.2f ms\n", append);
   std::printf("(d) line_reader, line memory in place: %8.2f ms\n", warm);
   std::printf("ratio a/b: %5.2f (target at most %.1f: %s)\n", ratio, target_ratio,
               ratio <= target_ratio ? "met" : "NOT met");
-  std::printf("ratio c/b: %5.2f (gathering the line in a fresh string)\n", append / plain);
+  std::printf("ratio c/b: %5.2f (holding the bytes in fresh memory)\n", append / plain);
   std::printf("ratio a/c: %5.2f (the reader over that floor)\n", fresh / append);
   std::printf("ratio d/b: %5.2f (the reader with its memory in place)\n", warm / plain);
   return 0;

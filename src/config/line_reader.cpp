@@ -1,6 +1,7 @@
 #include "config/line_reader.hpp"
 
 #include <cstring>
+#include <new>
 #include <string_view>
 
 namespace morvastel::config {
@@ -23,12 +24,12 @@ void line_reader::refill() {
       line_buffer_[size++] = '\r';
     }
     const std::size_t first_read = size;
-    std::size_t got = file_.read(line_buffer_.data() + size, block_size - size);
+    std::size_t got = read_file(line_buffer_.data() + size, block_size - size);
     size += got;
     if (at_start_) {
       // The mark can arrive in pieces from a pipe: gather three bytes before deciding.
       while (got != 0 && size < byte_order_mark.size()) {
-        got = file_.read(line_buffer_.data() + size, block_size - size);
+        got = read_file(line_buffer_.data() + size, block_size - size);
         size += got;
       }
       at_start_ = false;
@@ -88,10 +89,39 @@ void line_reader::refill() {
   }
 }
 
+std::size_t line_reader::read_file(char* buffer, std::size_t size) {
+  const std::size_t got = file_.read(buffer, size);
+  file_read_ += got;
+  return got;
+}
+
+// Growing a very long line step by step copies it again at every step, each time into fresh
+// memory; one reservation for what the file can still hold avoids both. Only a hint: where
+// the room cannot be had, the line grows as before.
+void line_reader::make_room_for_the_rest(std::string& line) const {
+  const std::uint64_t hint = file_.size_hint();
+  if (hint <= file_read_) {
+    return;
+  }
+  const std::uint64_t rest = hint - file_read_;  // the block at hand is in the line already
+  // Past this the reservation is more likely to fail, or to hold memory the line never uses,
+  // than to help.
+  constexpr std::uint64_t most = std::uint64_t{1} << 30;
+  if (rest > most || rest >= line.max_size() - line.size()) {
+    return;
+  }
+  try {
+    line.reserve(line.size() + static_cast<std::size_t>(rest));
+  } catch (const std::bad_alloc&) {
+    // Not an error yet: the line may end long before the file does.
+  }
+}
+
 bool line_reader::read_line(std::string& line) {
   line.clear();
   bool pending = false;
   bool cut = false;  // a zero byte ended the line's text
+  bool room_made = false;
   for (;;) {
     if (pos_ >= fill_) {
       refill();
@@ -113,6 +143,10 @@ bool line_reader::read_line(std::string& line) {
     if (lf != nullptr) {
       ++pos_;
       return true;
+    }
+    if (!room_made && !cut && line.size() >= long_line) {
+      room_made = true;
+      make_room_for_the_rest(line);
     }
   }
 }

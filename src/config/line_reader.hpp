@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "platform/disk_interface.hpp"
@@ -22,13 +23,18 @@ class line_reader {
 
  private:
   static constexpr std::size_t block_size = 4096;
+  // A line this long makes room at once for the rest of the file.
+  static constexpr std::size_t long_line = std::size_t{1} << 20;
 
   void refill();
+  std::size_t read_file(char* buffer, std::size_t size);
+  void make_room_for_the_rest(std::string& line) const;
 
   platform::input_file& file_;
   std::array<char, block_size> line_buffer_{};
   std::size_t fill_{};
   std::size_t pos_{};
+  std::uint64_t file_read_{};  // bytes the file gave so far
   // Text-mode state carried from one block to the next.
   bool at_start_{true};
   bool held_cr_{};

@@ -56,6 +56,11 @@ class input_file {
   // Which file this is, where the platform must be told to keep it (POSIX); nullopt where the
   // open handle already keeps it from being deleted (Windows).
   virtual std::optional<common::file_identity> identity() const = 0;
+  // How many bytes the file held when it was opened, where the platform can tell (a regular
+  // file); 0 where it cannot (a pipe). A hint for reserving memory only: the file may change.
+  virtual std::uint64_t size_hint() const {
+    return 0;
+  }
 };
 
 // Everything the program asks of the file system, so that the walk, the configuration and the

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -136,7 +137,8 @@ std::vector<std::string> read_all(platform::input_file& file) {
 // Serves at most `piece` bytes per read, as a pipe or a slow device may.
 class pieced_input final : public platform::input_file {
  public:
-  pieced_input(std::string text, std::size_t piece) : text_(std::move(text)), piece_(piece) {}
+  pieced_input(std::string text, std::size_t piece, std::uint64_t size_hint = 0)
+      : text_(std::move(text)), piece_(piece), size_hint_(size_hint) {}
   std::size_t read(char* buffer, std::size_t size) override {
     const std::size_t n = std::min({size, piece_, text_.size() - at_});
     std::memcpy(buffer, text_.data() + at_, n);
@@ -146,6 +148,9 @@ class pieced_input final : public platform::input_file {
   std::optional<common::file_identity> identity() const override {
     return std::nullopt;
   }
+  std::uint64_t size_hint() const override {
+    return size_hint_;
+  }
   std::size_t consumed() const {
     return at_;
   }
@@ -153,6 +158,7 @@ class pieced_input final : public platform::input_file {
  private:
   std::string text_;
   std::size_t piece_;
+  std::uint64_t size_hint_;
   std::size_t at_{};
 };
 
@@ -191,6 +197,28 @@ TEST_P(read_lines, ThroughShortReads) {
 
 INSTANTIATE_TEST_SUITE_P(LineReader, read_lines, ::testing::ValuesIn(read_cases()),
                          [](const auto& test) { return std::string(test.param.name); });
+
+// A line of megabytes makes room for what the file's size says is left; that size is only a
+// hint (the file may have grown or shrunk, a pipe has none, and a huge one cannot be had), so
+// whatever it says, the lines are the same.
+TEST(LineReader, AFileSizeHintNeverChangesTheLines) {
+  const std::size_t mib = std::size_t{1} << 20;
+  const std::string text = run_of(3 * mib) + "\r\nb\n" + run_of(mib) + std::string(1, '\0') +
+                           run_of(mib) + "\n" + run_of(2 * mib + 7, 'y');
+  const std::vector<std::string> expected = {run_of(3 * mib), "b", run_of(mib),
+                                             run_of(2 * mib + 7, 'y')};
+  const std::uint64_t size = text.size();
+  const std::uint64_t hints[] = {0,        size,       size / 2,
+                                 size * 3, 1ULL << 62, std::numeric_limits<std::uint64_t>::max()};
+  for (const std::uint64_t hint : hints) {
+    for (const std::size_t piece : {std::size_t{1000}, block}) {
+      pieced_input file(text, piece, hint);
+      const std::vector<std::string> lines = read_all(file);
+      EXPECT_EQ(lines, expected) << "hint " << hint << ", pieces of " << piece << ": "
+                                 << describe(lines);
+    }
+  }
+}
 
 // Nothing after a Ctrl-Z is data, so the reader stops asking for more.
 TEST(LineReader, ReadsNoBlockPastCtrlZ) {

@@ -107,7 +107,8 @@ void read_entries(int fd, dir_listing& out, std::vector<char>& /*buffer*/) {
 
 class posix_input_file final : public input_file {
  public:
-  posix_input_file(int fd, common::file_identity id) : fd_(fd), id_(id) {}
+  posix_input_file(int fd, common::file_identity id, std::uint64_t size)
+      : fd_(fd), id_(id), size_(size) {}
   ~posix_input_file() override {
     ::close(fd_);
   }
@@ -128,10 +129,14 @@ class posix_input_file final : public input_file {
   std::optional<common::file_identity> identity() const override {
     return id_;
   }
+  std::uint64_t size_hint() const override {
+    return size_;
+  }
 
  private:
   int fd_;
   common::file_identity id_;
+  std::uint64_t size_;
 };
 
 // The directories from the list's root down to the one that held the last deleted entry,
@@ -275,7 +280,8 @@ class posix_disk final : public disk_interface {
       ::close(fd);
       return nullptr;
     }
-    return std::make_unique<posix_input_file>(fd, identity_from(st));
+    const std::uint64_t size = S_ISREG(st.st_mode) ? static_cast<std::uint64_t>(st.st_size) : 0;
+    return std::make_unique<posix_input_file>(fd, identity_from(st), size);
   }
 
  private:

@@ -42,7 +42,7 @@ std::string listing_pattern(const std::string& dir) {
 
 class win32_input_file final : public input_file {
  public:
-  explicit win32_input_file(HANDLE handle) : handle_(handle) {}
+  win32_input_file(HANDLE handle, std::uint64_t size) : handle_(handle), size_(size) {}
   ~win32_input_file() override {
     ::CloseHandle(handle_);
   }
@@ -63,9 +63,13 @@ class win32_input_file final : public input_file {
   std::optional<common::file_identity> identity() const override {
     return std::nullopt;
   }
+  std::uint64_t size_hint() const override {
+    return size_;
+  }
 
  private:
   HANDLE handle_;
+  std::uint64_t size_;
 };
 
 class win32_disk final : public disk_interface {
@@ -128,7 +132,10 @@ class win32_disk final : public disk_interface {
       ::CloseHandle(handle);
       return nullptr;
     }
-    return std::make_unique<win32_input_file>(handle);
+    const std::uint64_t size = ::GetFileType(handle) == FILE_TYPE_DISK
+                                   ? (std::uint64_t{info.nFileSizeHigh} << 32U) | info.nFileSizeLow
+                                   : 0;
+    return std::make_unique<win32_input_file>(handle, size);
   }
 
  private:
