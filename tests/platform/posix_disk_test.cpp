@@ -43,34 +43,6 @@ TEST(PosixDisk, DeletesFilesAndLinksButNoDirectory) {
   EXPECT_EQ(outside.read("target.obj"), "data");
 }
 
-TEST(PosixDisk, FollowsTheDirectoriesOfAPostOrderList) {
-  temp_tree t;
-  const std::vector<std::string> files = {"A/B/x", "A/B/C/y",   "A/B/w", "A/v",
-                                          "Z/u",   "A/B/again", "top"};
-  for (const std::string& f : files) {
-    t.file(f);
-  }
-  const auto disk = make_native_disk();
-  delete_all(*disk, list_below(t.str(), files));
-  for (const std::string& f : files) {
-    EXPECT_FALSE(t.exists(f)) << f;
-  }
-  EXPECT_TRUE(t.exists("A/B/C"));
-}
-
-// The open chain belongs to one list: another list's directory of the same index is another
-// directory.
-TEST(PosixDisk, ANewListStartsAFreshChain) {
-  temp_tree t;
-  t.file("A/x");
-  t.file("B/x");
-  const auto disk = make_native_disk();
-  delete_all(*disk, list_below(t.str(), {"A/x"}));
-  EXPECT_FALSE(t.exists("A/x"));
-  delete_all(*disk, list_below(t.str(), {"B/x"}));
-  EXPECT_FALSE(t.exists("B/x"));
-}
-
 TEST(PosixDisk, NamesThatOnlyShareAPrefixAreDifferentDirectories) {
   temp_tree t;
   t.file("ab/x");

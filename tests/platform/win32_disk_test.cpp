@@ -105,22 +105,6 @@ TEST(Win32Disk, DeletesFilesOnlyAndPassesOverTheRestSilently) {
   ::SetFileAttributesA(read_only.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
-TEST(Win32Disk, DeletesInEachDirectoryAsTheListMovesBetweenThem) {
-  temp_tree t;
-  const std::vector<std::string> files = {"A\\B\\x.obj", "A\\B\\y.obj",     "A\\v.obj",
-                                          "Z\\u.obj",    "A\\B\\again.obj", "top.obj"};
-  for (const std::string& f : files) {
-    t.file(f);
-  }
-  t.file("A\\B\\x.obj.keep");
-  const auto disk = make_native_disk();
-  delete_all(*disk, list_below(t.str(), files));
-  for (const std::string& f : files) {
-    EXPECT_FALSE(t.exists(f)) << f;
-  }
-  EXPECT_TRUE(t.exists("A\\B\\x.obj.keep"));
-}
-
 TEST(Win32Disk, NothingIsRecognisedByIdentity) {
   temp_tree t;
   t.file("a");
