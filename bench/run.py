@@ -577,17 +577,15 @@ def main():
                                                       time.time() - started))
         for cell in cells:
             for tool in args.tools:
-                if not args.no_memory:
+                # The untimed runs under a wrapper, each on a fresh tree and checked like any.
+                for skipped, wrapper, run, results in (
+                        (args.no_memory, "time", memory_run, m.memory),
+                        (args.no_strace, "strace", strace_run, m.traces)):
+                    if skipped:
+                        continue
                     made = fresh_tree(cell)
-                    m.memory[(cell, tool)] = memory_run(tool, argv_of(tool, cell), out_path,
-                                                        err_path)
-                    check_result(tool + " (under time)", cell[1], made,
-                                 maker.count(tree_of(cell)))
-                if not args.no_strace:
-                    made = fresh_tree(cell)
-                    m.traces[(cell, tool)] = strace_run(tool, argv_of(tool, cell), out_path,
-                                                        err_path)
-                    check_result(tool + " (under strace)", cell[1], made,
+                    results[(cell, tool)] = run(tool, argv_of(tool, cell), out_path, err_path)
+                    check_result("%s (under %s)" % (tool, wrapper), cell[1], made,
                                  maker.count(tree_of(cell)))
         report(m, args, fs_labels, sys.stdout)
         if args.save:

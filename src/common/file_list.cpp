@@ -67,11 +67,7 @@ void file_list::append_dirs(std::uint32_t dir, std::string& out) const {
   }
   out.append(root_);
   for (std::size_t i = up.size(); i-- > 0;) {
-    const std::uint32_t d = up[i];
-    if (syntax_.needs_separator_after(out)) {
-      out.push_back(syntax_.separator);
-    }
-    out.append(dir_name(d));
+    append_name(out, dir_name(up[i]), syntax_);
   }
 }
 
@@ -84,10 +80,7 @@ std::string file_list::dir_path(std::uint32_t dir) const {
 std::string file_list::path_of(const file_entry& entry) const {
   std::string path;
   append_dirs(entry.dir(), path);
-  if (syntax_.needs_separator_after(path)) {
-    path.push_back(syntax_.separator);
-  }
-  path.append(entry.name());
+  append_name(path, entry.name(), syntax_);
   return path;
 }
 

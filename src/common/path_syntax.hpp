@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace morvastel::common {
@@ -18,6 +20,17 @@ struct path_syntax {
     return dir.empty() || !is_separator(dir.back());
   }
 };
+
+// Appends `name` to the path `dir`, with the separator between them unless `dir` already ends
+// with one: how every path of the walk is joined. Returns where `name` starts.
+inline std::size_t append_name(std::string& dir, std::string_view name, path_syntax syntax) {
+  if (syntax.needs_separator_after(dir)) {
+    dir.push_back(syntax.separator);
+  }
+  const std::size_t at = dir.size();
+  dir.append(name);
+  return at;
+}
 
 inline constexpr path_syntax posix_syntax{'/', false};
 inline constexpr path_syntax windows_syntax{'\\', true};

@@ -2,15 +2,6 @@
 
 namespace morvastel::walk {
 
-std::size_t append_name(std::string& dir, std::string_view name, common::path_syntax syntax) {
-  if (syntax.needs_separator_after(dir)) {
-    dir.push_back(syntax.separator);
-  }
-  const std::size_t at = dir.size();
-  dir.append(name);
-  return at;
-}
-
 std::string join_path(std::string_view dir, std::string_view name, common::path_syntax syntax) {
   std::string joined;
   joined.reserve(dir.size() + 1 + name.size());

@@ -12,6 +12,6 @@ namespace morvastel::walk {
 std::string join_path(std::string_view dir, std::string_view name, common::path_syntax syntax);
 
 // The same, in place: appends `name` to `dir`. Returns where `name` starts.
-std::size_t append_name(std::string& dir, std::string_view name, common::path_syntax syntax);
+using common::append_name;
 
 }  // namespace morvastel::walk

@@ -45,13 +45,12 @@ common::file_list list_of(const std::string& root, const std::vector<listed_path
 common::file_list list_below(const std::string& root, const std::vector<std::string>& relative) {
   std::vector<listed_path> paths;
   for (const std::string& r : relative) {
+    std::string below = r;
+    for (char& c : below) {
+      c = native_syntax.is_separator(c) ? native_separator : c;
+    }
     std::string path = root;
-    if (native_syntax.needs_separator_after(path)) {
-      path.push_back(native_separator);
-    }
-    for (const char c : r) {
-      path.push_back(native_syntax.is_separator(c) ? native_separator : c);
-    }
+    common::append_name(path, below, native_syntax);
     paths.push_back({path});
   }
   return list_of(root, paths, native_syntax);

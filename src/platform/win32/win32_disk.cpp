@@ -148,10 +148,7 @@ class win32_disk final : public disk_interface {
       dir_ = entry.dir();
     }
     path_.assign(dir_path_);
-    if (list.syntax().needs_separator_after(path_)) {
-      path_.push_back(list.syntax().separator);
-    }
-    path_.append(entry.name());
+    common::append_name(path_, entry.name(), list.syntax());
     return path_;
   }
 
