@@ -18,7 +18,7 @@ std::uint64_t next_serial() {
 
 file_list::file_list(std::string root, path_syntax syntax)
     : root_(std::move(root)), syntax_(syntax), serial_(next_serial()) {
-  dirs_.push_back(dir_record{nullptr, 0, root_dir, 0});
+  dirs_.push_back(dir_record{nullptr, 0, root_dir, 0, std::nullopt});
 }
 
 // Copies `text` into the blocks with a zero byte after it.
@@ -46,7 +46,7 @@ std::uint32_t file_list::add_dir(std::uint32_t parent, std::string_view name) {
   }
   const std::string_view kept = store(name);
   dirs_.push_back(dir_record{kept.data(), static_cast<std::uint32_t>(kept.size()), parent,
-                             dirs_[parent].depth + 1});
+                             dirs_[parent].depth + 1, std::nullopt});
   return static_cast<std::uint32_t>(dirs_.size() - 1);
 }
 

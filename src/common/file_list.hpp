@@ -4,12 +4,14 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "common/ends_with.hpp"
 #include "common/file_entry.hpp"
+#include "common/file_identity.hpp"
 #include "common/path_syntax.hpp"
 
 namespace morvastel::common {
@@ -20,6 +22,9 @@ struct dir_record {
   std::uint32_t name_size;
   std::uint32_t parent;  // the root is its own parent
   std::uint32_t depth;   // 0 for the root
+  // The directory the walk listed under this name; none where it could not be opened, or
+  // where the platform cannot tell.
+  std::optional<dir_identity> identity;
 };
 
 // The walk's flat list, in walk order.
@@ -57,6 +62,10 @@ class file_list {
 
   // Records a directory named `name` inside directory `parent`; returns its index.
   std::uint32_t add_dir(std::uint32_t parent, std::string_view name);
+  // Records which directory the walk listed as `dir`.
+  void set_identity(std::uint32_t dir, std::optional<dir_identity> identity) {
+    dirs_[dir].identity = identity;
+  }
   // Appends an entry named `name` found in directory `dir`.
   void add(std::uint32_t dir, std::string_view name, bool has_children, std::uint64_t id);
   // Appends the entry of a recorded directory itself (after its contents).

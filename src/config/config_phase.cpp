@@ -9,23 +9,29 @@
 namespace morvastel::config {
 namespace {
 
-// Reads every line into the parser. False when memory ran out on a line.
-bool read_all_lines(platform::input_file& file, common::console& out, configuration& config) {
+// Reads every line into the parser. False when the file could not be read whole: going on
+// with part of a keep list would delete what the user meant to keep.
+bool read_all_lines(platform::input_file& file, const std::string& path, common::console& out,
+                    configuration& config) {
   line_reader reader(file);
   parser_state state;
   std::string line;
   for (;;) {
     try {
       if (!reader.read_line(line)) {
-        return true;
+        break;
       }
     } catch (const std::bad_alloc&) {
-      // Going on with part of a keep list would delete what the user meant to keep.
       out.write("add_to_line : error malloc\n");
       return false;
     }
     parse_config_line(line, state, config);
   }
+  if (reader.failed()) {
+    out.write("\runable to read " + path + "\n");
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -42,7 +48,7 @@ config_phase_result run_config_phase(std::string_view program_path,
       out.write("\runable to find " + path + "\n");
       return;
     }
-    result.out_of_memory = !read_all_lines(*result.file, out, config);
+    result.incomplete = !read_all_lines(*result.file, path, out, config);
   });
   return result;
 }

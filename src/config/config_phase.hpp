@@ -14,8 +14,9 @@ namespace morvastel::config {
 struct config_phase_result {
   // The configuration file, held open until the process ends; null when it was not found.
   std::unique_ptr<platform::input_file> file;
-  // Memory ran out while reading: nothing may be deleted on a partial configuration.
-  bool out_of_memory{};
+  // The file could not be read whole (memory ran out, or a read failed): nothing may be
+  // deleted on part of a configuration.
+  bool incomplete{};
 };
 
 // The configuration phase: finds the file beside the program, reads it and fills `config`.

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <new>
+#include <optional>
 #include <string_view>
 
 namespace morvastel::config {
@@ -89,10 +90,18 @@ void line_reader::refill() {
   }
 }
 
+// A failed read ends the data as the end of the file does, and is remembered.
 std::size_t line_reader::read_file(char* buffer, std::size_t size) {
-  const std::size_t got = file_.read(buffer, size);
-  file_read_ += got;
-  return got;
+  if (failed_) {
+    return 0;
+  }
+  const std::optional<std::size_t> got = file_.read(buffer, size);
+  if (!got) {
+    failed_ = true;
+    return 0;
+  }
+  file_read_ += *got;
+  return *got;
 }
 
 // Growing a very long line step by step copies it again at every step, each time into fresh
@@ -125,6 +134,9 @@ bool line_reader::read_line(std::string& line) {
   for (;;) {
     if (pos_ >= fill_) {
       refill();
+      if (failed_) {
+        return false;
+      }
       if (fill_ == 0) {
         return pending;
       }

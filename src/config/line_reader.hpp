@@ -17,9 +17,14 @@ class line_reader {
   explicit line_reader(platform::input_file& file) : file_(file) {}
 
   // The next line, without its line feed, cut at its first zero byte. False when there are
-  // no more lines: an empty file gives none, and a final line feed adds no empty line.
+  // no more lines: an empty file gives none, and a final line feed adds no empty line. False
+  // too once a read has failed (see failed()); the line it cut off is not handed out.
   // Throws std::bad_alloc when a line does not fit in memory.
   bool read_line(std::string& line);
+  // Whether the lines stopped because a read failed rather than at the end of the file.
+  bool failed() const {
+    return failed_;
+  }
 
  private:
   static constexpr std::size_t block_size = 4096;
@@ -39,6 +44,7 @@ class line_reader {
   bool at_start_{true};
   bool held_cr_{};
   bool ended_{};
+  bool failed_{};
 };
 
 }  // namespace morvastel::config

@@ -51,8 +51,9 @@ struct dir_listing {
 class input_file {
  public:
   virtual ~input_file() = default;
-  // Reads up to `size` bytes; 0 at the end of the file. A failed read counts as the end.
-  virtual std::size_t read(char* buffer, std::size_t size) = 0;
+  // Reads up to `size` bytes: how many were read, 0 at the end of the file, nullopt when the
+  // read failed. A failure is never an end: what follows it is unknown.
+  virtual std::optional<std::size_t> read(char* buffer, std::size_t size) = 0;
   // Which file this is, where the platform must be told to keep it (POSIX); nullopt where the
   // open handle already keeps it from being deleted (Windows).
   virtual std::optional<common::file_identity> identity() const = 0;
@@ -82,6 +83,13 @@ class disk_interface {
   // opened as a directory. Returns no_dir where it cannot be opened.
   virtual dir_handle open_dir(dir_handle parent, const std::string& path,
                               std::string_view name) = 0;
+  // Opens the walk's start, `list.root()`, as open_dir does with no parent, and keeps the
+  // directory itself until the next start is opened or the disk goes, whatever is done with
+  // the returned handle: the deletion of `list` then works below that same directory, even
+  // where the path names another one by then.
+  virtual dir_handle open_start(const common::file_list& list) = 0;
+  // Which directory an open handle lists; nullopt where the platform cannot tell.
+  virtual std::optional<common::dir_identity> identify_dir(dir_handle dir) = 0;
   // Every name of the directory in the platform's order; nothing where it cannot be read.
   virtual void read_dir(dir_handle dir, const std::string& path, dir_listing& out) = 0;
   virtual void close_dir(dir_handle dir) = 0;
@@ -92,7 +100,8 @@ class disk_interface {
 
   // Removes the file or link that `entry` of `list` names, itself; fails, silently, on a
   // directory or where it cannot. Directories below the list's root are never entered
-  // through a link.
+  // through a link, and a directory whose identity the walk recorded is entered only while
+  // it is still that directory: nothing is deleted below one that was replaced.
   virtual void delete_file(const common::file_list& list, const common::file_entry& entry) = 0;
   // Which file `entry` names now (a link is not followed), as delete_file would reach it.
   virtual std::optional<common::file_identity> identity_at(const common::file_list& list,

@@ -49,7 +49,7 @@ program_result run_program(const std::vector<std::string>& args, program_service
     config::config_phase_result read =
         config::run_config_phase(program_path, services.real_executable, services.syntax,
                                  services.disk, services.out, services.ticks, config);
-    if (read.out_of_memory) {
+    if (read.incomplete) {
       result.exit_status = 1;
       return result;
     }

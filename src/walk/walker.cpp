@@ -43,7 +43,8 @@ common::file_list build_file_list(const std::string& dir, disk_interface& disk,
   // directory at the same depth.
   std::vector<frame> frames(1);
   std::size_t depth = 1;
-  frames[0].handle = disk.open_dir(disk_interface::no_dir, path, path);
+  frames[0].handle = disk.open_start(list);
+  list.set_identity(common::file_list::root_dir, disk.identify_dir(frames[0].handle));
   frames[0].path_size = path.size();
   frames[0].dir = common::file_list::root_dir;
   list_directory(disk, frames[0], path);
@@ -82,6 +83,7 @@ common::file_list build_file_list(const std::string& dir, disk_interface& disk,
     }
     frame& child = frames[depth++];
     child.handle = disk.open_dir(parent, path, std::string_view(path).substr(name_offset));
+    list.set_identity(record, disk.identify_dir(child.handle));
     child.path_size = path.size();
     child.dir = record;
     child.id = item.id;

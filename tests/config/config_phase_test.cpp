@@ -53,7 +53,7 @@ TEST(ConfigPhase, AMissingFileIsReportedWithItsPathAndReadsNothing) {
   const config_phase_result r = h.run("/opt/bin/clean");
   EXPECT_EQ(h.out.text(), announce + "\runable to find /opt/bin/morvastel.txt\n" + close_42);
   EXPECT_EQ(r.file, nullptr);
-  EXPECT_FALSE(r.out_of_memory);
+  EXPECT_FALSE(r.incomplete);
   EXPECT_TRUE(h.config.patterns.empty());
   EXPECT_EQ(h.config.deletion_mode, common::DELETE_LISTED);
   EXPECT_EQ(h.disk.calls, std::vector<std::string>{"open_input /opt/bin/morvastel.txt"});
@@ -80,7 +80,7 @@ TEST(ConfigPhase, ReadsEveryLineIntoTheParserAndHoldsTheFile) {
   const config_phase_result r = h.run("/opt/bin/clean");
   EXPECT_EQ(h.out.text(), announce + close_42);
   EXPECT_NE(r.file, nullptr);
-  EXPECT_FALSE(r.out_of_memory);
+  EXPECT_FALSE(r.incomplete);
   EXPECT_EQ(h.config.deletion_mode, common::KEEP_LISTED);
   EXPECT_EQ(suffixes(h.config), (std::vector<std::string>{".pdb", ".tmp", ".obj"}));
   EXPECT_EQ(h.disk.calls, std::vector<std::string>{"open_input /opt/bin/morvastel.txt"});
@@ -93,7 +93,7 @@ TEST(ConfigPhase, MemoryRunningOutMidLineIsReported) {
   h.disk.inputs["/opt/bin/morvastel.txt"] = "!\n.obj\n.t";
   h.disk.input_runs_out_of_memory = true;  // the read after the text throws
   const config_phase_result r = h.run("/opt/bin/clean");
-  EXPECT_TRUE(r.out_of_memory);
+  EXPECT_TRUE(r.incomplete);
   EXPECT_EQ(h.out.text(), announce + "add_to_line : error malloc\n" + close_42);
 }
 

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -139,7 +140,7 @@ class pieced_input final : public platform::input_file {
  public:
   pieced_input(std::string text, std::size_t piece, std::uint64_t size_hint = 0)
       : text_(std::move(text)), piece_(piece), size_hint_(size_hint) {}
-  std::size_t read(char* buffer, std::size_t size) override {
+  std::optional<std::size_t> read(char* buffer, std::size_t size) override {
     const std::size_t n = std::min({size, piece_, text_.size() - at_});
     std::memcpy(buffer, text_.data() + at_, n);
     at_ += n;

@@ -50,7 +50,7 @@ class pieced_input final : public platform::input_file {
   pieced_input(std::string_view text, std::vector<std::size_t> pieces)
       : text_(text), pieces_(std::move(pieces)) {}
 
-  std::size_t read(char* buffer, std::size_t size) override {
+  std::optional<std::size_t> read(char* buffer, std::size_t size) override {
     std::size_t n = std::min(size, text_.size() - at_);
     if (!pieces_.empty()) {
       n = std::min(n, pieces_[next_piece_]);

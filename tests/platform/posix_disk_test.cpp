@@ -133,10 +133,21 @@ TEST(PosixDisk, TheConfigurationMustBeAReadableFile) {
   const auto file = disk->open_input(t.at("conf").string());
   ASSERT_NE(file, nullptr);
   char buffer[16];
-  EXPECT_EQ(std::string(buffer, file->read(buffer, sizeof buffer)), "line\n");
-  EXPECT_EQ(file->read(buffer, sizeof buffer), 0U);
+  EXPECT_EQ(std::string(buffer, file->read(buffer, sizeof buffer).value_or(0)), "line\n");
+  EXPECT_EQ(file->read(buffer, sizeof buffer), std::optional<std::size_t>{0});
   const common::file_list list = list_below(t.str(), {"conf"});
   EXPECT_EQ(file->identity(), disk->identity_at(list, list.entries()[0]));
+}
+
+TEST(PosixDisk, AFailedReadIsNoEndOfTheFile) {
+  // Opens like any file, and every read of its first page fails (nothing is mapped there).
+  const auto disk = make_native_disk();
+  const auto file = disk->open_input("/proc/self/mem");
+  if (file == nullptr) {
+    GTEST_SKIP() << "no /proc/self/mem here";
+  }
+  char buffer[16];
+  EXPECT_EQ(file->read(buffer, sizeof buffer), std::nullopt);
 }
 
 TEST(PosixDisk, KindsComeFromTheListingAndTheQueryAlike) {

@@ -129,11 +129,11 @@ TEST(Win32Disk, TheInputIsReadByteForByte) {
   ASSERT_NE(input, nullptr);
   std::string got;
   char buffer[4096];
-  for (std::size_t n; (n = input->read(buffer, sizeof buffer)) != 0;) {
+  for (std::size_t n; (n = input->read(buffer, sizeof buffer).value_or(0)) != 0;) {
     got.append(buffer, n);
   }
   EXPECT_EQ(got, text);
-  EXPECT_EQ(input->read(buffer, sizeof buffer), 0U);
+  EXPECT_EQ(input->read(buffer, sizeof buffer), std::optional<std::size_t>{0});
 }
 
 TEST(Win32Disk, NoInputWhereNoFileCanBeRead) {

@@ -13,13 +13,20 @@ namespace {
 // A configuration file held in memory.
 class memory_input final : public platform::input_file {
  public:
-  memory_input(std::string text, bool runs_out, std::uint64_t id)
-      : text_(std::move(text)), runs_out_(runs_out), id_(id) {}
-  std::size_t read(char* buffer, std::size_t size) override {
+  memory_input(std::string text, bool runs_out, std::optional<std::size_t> fails_after,
+               std::uint64_t id)
+      : text_(std::move(text)), runs_out_(runs_out), fails_after_(fails_after), id_(id) {}
+  std::optional<std::size_t> read(char* buffer, std::size_t size) override {
     if (runs_out_ && at_ == text_.size()) {
       throw std::bad_alloc();
     }
-    const std::size_t n = std::min(size, text_.size() - at_);
+    if (fails_after_ && at_ >= *fails_after_) {
+      return std::nullopt;
+    }
+    std::size_t n = std::min(size, text_.size() - at_);
+    if (fails_after_) {
+      n = std::min(n, *fails_after_ - at_);
+    }
     std::memcpy(buffer, text_.data() + at_, n);
     at_ += n;
     return n;
@@ -31,6 +38,7 @@ class memory_input final : public platform::input_file {
  private:
   std::string text_;
   bool runs_out_;
+  std::optional<std::size_t> fails_after_;
   std::uint64_t id_;
   std::size_t at_{};
 };
@@ -117,6 +125,25 @@ bool fake_disk::exists(const std::string& relative) const {
 fake_disk::dir_handle fake_disk::open_dir(dir_handle parent, const std::string& path,
                                           std::string_view name) {
   calls.push_back("open_dir " + path);
+  return open(parent, path, name);
+}
+
+fake_disk::dir_handle fake_disk::open_start(const common::file_list& list) {
+  calls.push_back("open_start " + list.root());
+  return open(no_dir, list.root(), list.root());
+}
+
+std::optional<common::dir_identity> fake_disk::identify_dir(dir_handle dir) {
+  calls.emplace_back("identify_dir");
+  if (dir == no_dir) {
+    return std::nullopt;
+  }
+  const node* n = open_.at(static_cast<std::size_t>(dir));
+  return common::dir_identity{{device, n->id}, !n->lists_unreliable_ids};
+}
+
+fake_disk::dir_handle fake_disk::open(dir_handle parent, const std::string& path,
+                                      std::string_view name) {
   node* dir = nullptr;
   if (parent == no_dir) {
     dir = path == root_path_ ? &root_ : nullptr;
@@ -148,7 +175,8 @@ void fake_disk::read_dir(dir_handle dir, const std::string& path, platform::dir_
   out.add(".", entry_kind::directory, n->id);
   out.add("..", entry_kind::directory, 0);
   for (const auto& c : n->children) {
-    out.add(c->name, c->kind_unlisted ? entry_kind::unknown : c->kind, c->id);
+    out.add(c->name, c->kind_unlisted ? entry_kind::unknown : c->kind,
+            c->listed_id.value_or(c->id));
   }
 }
 
@@ -227,7 +255,7 @@ std::unique_ptr<platform::input_file> fake_disk::open_input(const std::string& p
   const node* in_tree = path.substr(0, root_path_.size()) == root_path_
                             ? find(std::string_view(path).substr(root_path_.size()))
                             : nullptr;
-  return std::make_unique<memory_input>(it->second, input_runs_out_of_memory,
+  return std::make_unique<memory_input>(it->second, input_runs_out_of_memory, input_fails_after,
                                         in_tree != nullptr ? in_tree->id : 99);
 }
 

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,8 @@ class fake_disk final : public platform::disk_interface {
     std::vector<std::unique_ptr<node>> children;  // in listing order
     bool unreadable{};                            // a directory whose listing fails
     bool kind_unlisted{};                         // the listing reports `unknown` for it
+    std::optional<std::uint64_t> listed_id{};     // the id its listing gives, where not `id`
+    bool lists_unreliable_ids{};                  // a directory on a file system that makes up ids
   };
 
   explicit fake_disk(std::string root, common::path_syntax syntax = common::posix_syntax);
@@ -40,9 +43,12 @@ class fake_disk final : public platform::disk_interface {
   std::vector<std::string> deleted;           // the paths handed to delete_file, in order
   std::map<std::string, std::string> inputs;  // open_input's files by path
   bool input_runs_out_of_memory{};            // reading past an input's text throws std::bad_alloc
-  bool listing_runs_out_of_memory{};          // read_dir throws std::bad_alloc
+  std::optional<std::size_t> input_fails_after;  // an input's reads fail past this many bytes
+  bool listing_runs_out_of_memory{};             // read_dir throws std::bad_alloc
 
   dir_handle open_dir(dir_handle parent, const std::string& path, std::string_view name) override;
+  dir_handle open_start(const common::file_list& list) override;
+  std::optional<common::dir_identity> identify_dir(dir_handle dir) override;
   void read_dir(dir_handle dir, const std::string& path, platform::dir_listing& out) override;
   void close_dir(dir_handle dir) override;
   platform::entry_kind query_kind(dir_handle parent, const std::string& path,
@@ -59,6 +65,7 @@ class fake_disk final : public platform::disk_interface {
   node& add(const std::string& relative, platform::entry_kind kind);
   node* find(std::string_view relative) const;
   node* parent_of(std::string_view path, std::size_t root_size, std::size_t name_offset) const;
+  dir_handle open(dir_handle parent, const std::string& path, std::string_view name);
 
   std::string root_path_;
   common::path_syntax syntax_;

@@ -129,9 +129,10 @@ TEST(Walker, OpensEachDirectoryRelativeToItsParentAndClosesEveryOne) {
   fake_disk disk("D");
   add_example_tree(disk);
   build_file_list("D", disk, common::posix_syntax);
-  EXPECT_EQ(disk.calls, (std::vector<std::string>{"open_dir D", "read_dir D", "open_dir D/B",
-                                                  "read_dir D/B", "close_dir", "open_dir D/E",
-                                                  "read_dir D/E", "close_dir", "close_dir"}));
+  EXPECT_EQ(disk.calls,
+            (std::vector<std::string>{"open_start D", "identify_dir", "read_dir D", "open_dir D/B",
+                                      "identify_dir", "read_dir D/B", "close_dir", "open_dir D/E",
+                                      "identify_dir", "read_dir D/E", "close_dir", "close_dir"}));
 }
 
 TEST(Walker, EntriesKnowTheirNameAndTheListingsFileId) {

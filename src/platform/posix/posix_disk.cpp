@@ -5,9 +5,14 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef __linux__
+#include <sys/vfs.h>
+#endif
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/disk_interface.hpp"
@@ -28,6 +33,46 @@ constexpr int chain_flags = dir_flags;
 
 common::file_identity identity_from(const struct stat& st) {
   return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
+std::optional<common::file_identity> identity_of_descriptor(int fd) {
+  struct stat st {};
+  if (fd < 0 || ::fstat(fd, &st) != 0) {
+    return std::nullopt;
+  }
+  return identity_from(st);
+}
+
+// Whether the file system that holds `dir` lists each entry with the inode a status query
+// reports. Only file systems known to do so are trusted: an overlay whose layers lie on
+// different devices lists the upper layer's inodes and reports the lower one's, FUSE without
+// use_ino lists placeholders, FAT lists numbers made up for the listing.
+bool lists_reliable_ids(int dir) {
+#ifdef __linux__
+  struct statfs fs {};
+  if (::fstatfs(dir, &fs) != 0) {
+    return false;
+  }
+  constexpr unsigned long trusted[] = {
+      0xEF53,      // ext2, ext3, ext4
+      0x58465342,  // xfs
+      0x9123683E,  // btrfs
+      0x01021994,  // tmpfs
+      0x858458F6,  // ramfs
+      0xF2F52010,  // f2fs
+      0x2FC12FC1,  // zfs
+      0xCA451A4E,  // bcachefs
+      0x3153464A,  // jfs
+      0x52654973,  // reiserfs
+      0x6969,      // nfs
+  };
+  const auto type = static_cast<unsigned long>(fs.f_type);
+  return std::find(std::begin(trusted), std::end(trusted), type) != std::end(trusted);
+#else
+  // Nothing here tells the file system apart: check every entry the guard could care about.
+  (void)dir;
+  return false;
+#endif
 }
 
 entry_kind kind_from_mode(mode_t mode) {
@@ -115,14 +160,14 @@ class posix_input_file final : public input_file {
   posix_input_file(const posix_input_file&) = delete;
   posix_input_file& operator=(const posix_input_file&) = delete;
 
-  std::size_t read(char* buffer, std::size_t size) override {
+  std::optional<std::size_t> read(char* buffer, std::size_t size) override {
     for (;;) {
       const ssize_t n = ::read(fd_, buffer, size);
       if (n >= 0) {
         return static_cast<std::size_t>(n);
       }
       if (errno != EINTR) {
-        return 0;
+        return std::nullopt;
       }
     }
   }
@@ -139,13 +184,61 @@ class posix_input_file final : public input_file {
   std::uint64_t size_;
 };
 
+// A descriptor that closes itself.
+class owned_fd {
+ public:
+  owned_fd() = default;
+  explicit owned_fd(int fd) : fd_(fd) {}
+  owned_fd(owned_fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  owned_fd& operator=(owned_fd&& other) noexcept {
+    std::swap(fd_, other.fd_);
+    return *this;
+  }
+  owned_fd(const owned_fd&) = delete;
+  owned_fd& operator=(const owned_fd&) = delete;
+  ~owned_fd() {
+    if (fd_ >= 0) {
+      ::close(fd_);
+    }
+  }
+  int get() const {
+    return fd_;
+  }
+
+ private:
+  int fd_{-1};
+};
+
+// The walk's start, held from the listing to the deletion of the list it began.
+struct held_start {
+  std::uint64_t serial{};
+  owned_fd fd;
+};
+
+// Whether `fd` is still the directory the walk recorded for `dir`; closes it and gives -1
+// where it is not. A directory without a record was never listed, so nothing of the list
+// lies below it that could be lost.
+int checked(int fd, const common::file_list& list, std::uint32_t dir) {
+  const std::optional<common::dir_identity>& recorded = list.dir(dir).identity;
+  if (fd < 0 || !recorded) {
+    return fd;
+  }
+  if (identity_of_descriptor(fd) != recorded->id) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
 // The directories from the list's root down to the one that held the last deleted entry,
 // each opened relative to the one above it; level k of the chain is at depth k. Consecutive
 // entries of one directory reuse it; moving elsewhere climbs from the new directory to the
-// nearest one still open, closes what lies below that, and opens only what is new.
+// nearest one still open, closes what lies below that, and opens only what is new. Each
+// level is checked against the directory the walk listed there: one that was replaced since
+// (moved in from elsewhere, mounted over) is no way down.
 class dir_chain {
  public:
-  dir_chain() = default;
+  explicit dir_chain(const held_start& start) : start_(start) {}
   dir_chain(const dir_chain&) = delete;
   dir_chain& operator=(const dir_chain&) = delete;
   ~dir_chain() {
@@ -153,7 +246,7 @@ class dir_chain {
   }
 
   // The descriptor of directory `dir` of `list`, or -1 where it cannot be reached without
-  // following a link.
+  // following a link or is no longer the directory that was listed.
   int reach(const common::file_list& list, std::uint32_t dir) {
     if (list.serial() != serial_) {
       close_from(0);
@@ -163,9 +256,7 @@ class dir_chain {
       return levels_.back().fd;
     }
     if (levels_.empty()) {
-      levels_.push_back(level{common::file_list::root_dir, retry_open([&] {
-                                return ::open(list.root().c_str(), chain_flags);
-                              })});
+      levels_.push_back(level{common::file_list::root_dir, open_root(list)});
     }
     missing_.clear();
     for (std::uint32_t d = dir;; d = list.dir(d).parent) {
@@ -184,7 +275,7 @@ class dir_chain {
       const int fd =
           above < 0 ? -1
                     : retry_open([&] { return ::openat(above, name, chain_flags | O_NOFOLLOW); });
-      levels_.push_back(level{m, fd});
+      levels_.push_back(level{m, checked(fd, list, m)});
     }
     return levels_.back().fd;
   }
@@ -195,6 +286,16 @@ class dir_chain {
     int fd;
   };
 
+  // The start the walk of `list` holds, or where the list was not walked here, its root
+  // opened by its path.
+  int open_root(const common::file_list& list) const {
+    if (start_.serial == list.serial() && start_.fd.get() >= 0) {
+      return retry_open([&] { return ::fcntl(start_.fd.get(), F_DUPFD_CLOEXEC, 0); });
+    }
+    const int fd = retry_open([&] { return ::open(list.root().c_str(), chain_flags); });
+    return checked(fd, list, common::file_list::root_dir);
+  }
+
   void close_from(std::size_t keep) {
     while (levels_.size() > keep) {
       if (levels_.back().fd >= 0) {
@@ -204,6 +305,7 @@ class dir_chain {
     }
   }
 
+  const held_start& start_;
   std::vector<level> levels_;
   std::vector<std::uint32_t> missing_;  // kept for its buffer
   std::uint64_t serial_{};
@@ -218,6 +320,30 @@ class posix_disk final : public disk_interface {
     const std::string leaf(name);
     return retry_open(
         [&] { return ::openat(static_cast<int>(parent), leaf.c_str(), dir_flags | O_NOFOLLOW); });
+  }
+
+  dir_handle open_start(const common::file_list& list) override {
+    const dir_handle dir = open_dir(no_dir, list.root(), list.root());
+    start_.serial = list.serial();
+    start_.fd = owned_fd(dir == no_dir ? -1 : retry_open([&] {
+      return ::fcntl(static_cast<int>(dir), F_DUPFD_CLOEXEC, 0);
+    }));
+    return dir;
+  }
+
+  std::optional<common::dir_identity> identify_dir(dir_handle dir) override {
+    struct stat st {};
+    if (dir == no_dir || ::fstat(static_cast<int>(dir), &st) != 0) {
+      return std::nullopt;
+    }
+    // One question to the file system per device, not per directory.
+    const auto device = static_cast<std::uint64_t>(st.st_dev);
+    if (!reliable_known_ || device != reliable_device_) {
+      reliable_ = lists_reliable_ids(static_cast<int>(dir));
+      reliable_device_ = device;
+      reliable_known_ = true;
+    }
+    return common::dir_identity{identity_from(st), reliable_};
   }
 
   void read_dir(dir_handle dir, const std::string& /*path*/, dir_listing& out) override {
@@ -286,7 +412,12 @@ class posix_disk final : public disk_interface {
 
  private:
   std::vector<char> buffer_ = std::vector<char>(std::size_t{64} << 10);
-  dir_chain chain_;
+  held_start start_;
+  dir_chain chain_{start_};
+  // The last device identify_dir asked about, and its answer.
+  std::uint64_t reliable_device_{};
+  bool reliable_known_{};
+  bool reliable_{};
 };
 
 }  // namespace

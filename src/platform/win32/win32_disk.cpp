@@ -49,12 +49,17 @@ class win32_input_file final : public input_file {
   win32_input_file(const win32_input_file&) = delete;
   win32_input_file& operator=(const win32_input_file&) = delete;
 
-  std::size_t read(char* buffer, std::size_t size) override {
+  std::optional<std::size_t> read(char* buffer, std::size_t size) override {
     const auto wanted =
         static_cast<DWORD>(std::min<std::size_t>(size, std::numeric_limits<DWORD>::max()));
     DWORD got = 0;
     if (::ReadFile(handle_, buffer, wanted, &got, nullptr) == 0) {
-      return 0;  // a failed read counts as the end of the file
+      const DWORD error = ::GetLastError();
+      // A pipe whose writer has gone has simply ended.
+      if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) {
+        return 0;
+      }
+      return std::nullopt;
     }
     return got;
   }
@@ -77,6 +82,14 @@ class win32_disk final : public disk_interface {
   dir_handle open_dir(dir_handle /*parent*/, const std::string& /*path*/,
                       std::string_view /*name*/) override {
     return listed_by_path;
+  }
+
+  dir_handle open_start(const common::file_list& /*list*/) override {
+    return listed_by_path;
+  }
+
+  std::optional<common::dir_identity> identify_dir(dir_handle /*dir*/) override {
+    return std::nullopt;
   }
 
   void read_dir(dir_handle /*dir*/, const std::string& path, dir_listing& out) override {
