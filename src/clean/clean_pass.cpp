@@ -7,6 +7,12 @@
 namespace morvastel::clean {
 namespace {
 
+bool same_name(std::string_view a, std::string_view b) {
+  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
+}
+
 bool ends_with_any(const common::file_list& files, const common::file_entry& entry,
                    const common::pattern_list& patterns) {
   return std::any_of(patterns.begin(), patterns.end(), [&](const common::pattern_entry& p) {
@@ -29,16 +35,28 @@ class remover {
   }
 
  private:
-  // The listing's file ids find the few candidates for free; only those are asked about.
   bool is_guarded(const common::file_entry& entry) {
-    const bool candidate = std::any_of(guarded_.begin(), guarded_.end(),
-                                       [&](const auto& g) { return g.inode == entry.id(); });
-    if (!candidate) {
+    const std::vector<common::file_identity>& ids = guarded_.identities;
+    if (ids.empty() || !may_be_guarded(entry)) {
       return false;
     }
     const auto now = disk_.identity_at(files_, entry);
     // Where the file cannot be asked about, keeping it is the safe answer.
-    return !now || std::find(guarded_.begin(), guarded_.end(), *now) != guarded_.end();
+    return !now || std::find(ids.begin(), ids.end(), *now) != ids.end();
+  }
+
+  // Whether `entry` must be asked about: the listing finds the few candidates for free where
+  // its ids can be trusted, and a name finds a guarded file whatever its listing says.
+  bool may_be_guarded(const common::file_entry& entry) const {
+    const std::optional<common::dir_identity>& dir = files_.dir(entry.dir()).identity;
+    if (!dir || !dir->listed_ids_reliable) {
+      return true;
+    }
+    const std::vector<common::file_identity>& ids = guarded_.identities;
+    return std::any_of(ids.begin(), ids.end(),
+                       [&](const common::file_identity& g) { return g.inode == entry.id(); }) ||
+           std::any_of(guarded_.names.begin(), guarded_.names.end(),
+                       [&](const std::string& name) { return same_name(name, entry.name()); });
   }
 
   bool is_protected(const common::file_entry& entry) const {

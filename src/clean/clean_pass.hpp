@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/console.hpp"
@@ -14,7 +16,21 @@ namespace morvastel::clean {
 
 // Files that survive the pass whatever the patterns select: the program itself and its open
 // configuration file, under any name (a hard link too).
-using guarded_files = std::vector<common::file_identity>;
+//
+// A file is recognised by its identity, asked of the disk for the entries that may be one of
+// them: where the listed id matches a guarded inode, where the name is a guarded file's own
+// name, and every selected entry of a directory whose listing's ids cannot be trusted. The
+// listing's ids only save asking about the rest; they never decide alone.
+struct guarded_files {
+  std::vector<common::file_identity> identities;
+  std::vector<std::string> names;  // compared without regard to ASCII case
+
+  void add_name(std::string_view name) {
+    if (!name.empty()) {
+      names.emplace_back(name);
+    }
+  }
+};
 
 // Hands every selected file of `files`, in list order, to the disk's deletion:
 // - entries with children are never offered;

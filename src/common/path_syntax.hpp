@@ -9,7 +9,7 @@ namespace morvastel::common {
 // How a platform writes paths. Kept as data rather than as #ifdefs so that both forms can be
 // exercised by the tests on any build machine.
 struct path_syntax {
-  char separator;      // what join_path inserts between a directory and a name
+  char separator;      // what append_name inserts between a directory and a name
   bool backslash_too;  // whether "\" separates as well as "/"
 
   constexpr bool is_separator(char c) const {
@@ -30,6 +30,16 @@ inline std::size_t append_name(std::string& dir, std::string_view name, path_syn
   const std::size_t at = dir.size();
   dir.append(name);
   return at;
+}
+
+// The last name of `path`: everything after its last separator.
+constexpr std::string_view last_name(std::string_view path, path_syntax syntax) {
+  for (std::size_t i = path.size(); i > 0; --i) {
+    if (syntax.is_separator(path[i - 1])) {
+      return path.substr(i);
+    }
+  }
+  return path;
 }
 
 inline constexpr path_syntax posix_syntax{'/', false};

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
+#include "common/file_identity.hpp"
 #include "common/path_syntax.hpp"
 
 namespace morvastel::platform {
@@ -15,6 +17,14 @@ std::uint32_t tick_ms();
 
 // The real location of the running executable; empty where it cannot be found.
 std::string executable_path();
+
+// Which file the running program was loaded from, whatever its path names by now; nullopt
+// where the platform cannot tell, or keeps the running image from being deleted itself.
+std::optional<common::file_identity> running_image_identity();
+
+// Lets a write to a closed pipe fail instead of ending the process: the output only reports,
+// the cleaning is the job.
+void ignore_broken_pipe();
 
 // Makes room for one open descriptor per directory level of a deep tree.
 void raise_open_file_limit();

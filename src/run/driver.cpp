@@ -2,8 +2,10 @@
 
 #include <cstdio>
 #include <new>
+#include <string_view>
 
 #include "clean/clean_pass.hpp"
+#include "config/config_path.hpp"
 #include "config/config_phase.hpp"
 #include "platform/system.hpp"
 #include "walk/walker.hpp"
@@ -11,21 +13,43 @@
 namespace morvastel::run {
 namespace {
 
-clean::guarded_files guarded_files_of(const program_services& services,
-                                      const std::string& program_path,
-                                      const platform::input_file* config_file) {
+constexpr std::string_view out_of_memory = "morvastel: out of memory, nothing more is deleted\n";
+
+// The program's own files, as far as they are known before the listing: the running image,
+// the program as the command line names it (the path its configuration is found beside) and
+// where it really is. Taken once, at the start: a path that names another file later in the
+// run changes nothing, and a program started through the dynamic loader is still itself.
+clean::guarded_files program_files(const program_services& services,
+                                   const std::string& program_path) {
   clean::guarded_files guarded;
-  const std::string& self =
-      services.real_executable.empty() ? program_path : services.real_executable;
-  if (auto id = services.disk.identity_of(self)) {
-    guarded.push_back(*id);
+  if (services.running_image) {
+    guarded.identities.push_back(*services.running_image);
   }
-  if (config_file != nullptr) {
-    if (auto id = config_file->identity()) {
-      guarded.push_back(*id);
+  const auto add_path = [&](const std::string& path) {
+    const std::string_view name = common::last_name(path, services.syntax);
+    // A bare name says nothing of where the program is: the current directory is no place
+    // to look for it.
+    if (name.size() == path.size()) {
+      return;
     }
-  }
+    if (auto id = services.disk.identity_of(path)) {
+      guarded.identities.push_back(*id);
+    }
+    guarded.add_name(name);
+  };
+  add_path(program_path);
+  add_path(services.real_executable);
   return guarded;
+}
+
+void guard_config(clean::guarded_files& guarded, const platform::input_file* config_file) {
+  if (config_file == nullptr) {
+    return;
+  }
+  if (auto id = config_file->identity()) {
+    guarded.identities.push_back(*id);
+  }
+  guarded.add_name(config::config_file_name);
 }
 
 }  // namespace
@@ -43,6 +67,7 @@ program_result run_program(const std::vector<std::string>& args, program_service
   config::configuration config;
   config.deletion_mode = common::DELETE_LISTED;
   try {
+    clean::guarded_files guarded = program_files(services, program_path);
     const common::file_list files =
         walk::run_listing_phase(dir, services.disk, services.syntax, services.out, services.ticks);
 
@@ -53,12 +78,14 @@ program_result run_program(const std::vector<std::string>& args, program_service
       result.exit_status = 1;
       return result;
     }
-    const clean::guarded_files guarded = guarded_files_of(services, program_path, read.file.get());
+    guard_config(guarded, read.file.get());
     clean::run_clean_phase(files, config.patterns, config.deletion_mode, guarded, services.disk,
                            services.out, services.ticks);
     result.held_config = std::move(read.file);
   } catch (const std::bad_alloc&) {
-    services.err.write("\nmorvastel: out of memory, nothing more is deleted\n");
+    // The line feed ends a phase's announcement, where one stands on the console.
+    services.err.write("\n");
+    services.err.write(out_of_memory);
     result.exit_status = 1;
     return result;
   }
@@ -67,22 +94,30 @@ program_result run_program(const std::vector<std::string>& args, program_service
 }
 
 int main_entry(int argc, char** argv) {
+  platform::ignore_broken_pipe();
   platform::raise_open_file_limit();
   common::stdio_console out(stdout);
   common::stdio_console err(stderr);
-  const auto disk = platform::make_native_disk();
-  program_services services{*disk,
-                            out,
-                            err,
-                            &platform::tick_ms,
-                            platform::native_path_syntax(),
-                            platform::executable_path()};
-  const std::vector<std::string> args(argv, argv + argc);
-  program_result result = run_program(args, services);
-  if (result.wait) {
-    platform::wait_forever();
+  try {
+    const auto disk = platform::make_native_disk();
+    program_services services{*disk,
+                              out,
+                              err,
+                              &platform::tick_ms,
+                              platform::native_path_syntax(),
+                              platform::executable_path(),
+                              platform::running_image_identity()};
+    const std::vector<std::string> args(argv, argv + argc);
+    program_result result = run_program(args, services);
+    if (result.wait) {
+      platform::wait_forever();
+    }
+    return result.exit_status;
+  } catch (const std::bad_alloc&) {
+    // Before the first phase or outside one: nothing has been deleted.
+    err.write(out_of_memory);
+    return 1;
   }
-  return result.exit_status;
 }
 
 }  // namespace morvastel::run

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "common/console.hpp"
+#include "common/file_identity.hpp"
 #include "common/path_syntax.hpp"
 #include "platform/disk_interface.hpp"
 #include "run/phase.hpp"
@@ -19,6 +21,8 @@ struct program_services {
   tick_source ticks;
   common::path_syntax syntax;
   std::string real_executable;  // where the running program really is; may be empty
+  // The file the running program was loaded from, where the platform can tell.
+  std::optional<common::file_identity> running_image;
 };
 
 struct program_result {

@@ -7,10 +7,12 @@ void stopwatch_reset(stopwatch& sw) {
 }
 
 void stopwatch_click(stopwatch& sw, std::uint32_t now_ms) {
-  if (sw.start_ms == 0) {
+  if (!sw.started) {
     sw.start_ms = now_ms;
-  } else if (sw.stop_ms == 0) {
+    sw.started = true;
+  } else if (!sw.stopped) {
     sw.stop_ms = now_ms;
+    sw.stopped = true;
   }
 }
 

@@ -7,11 +7,14 @@
 
 namespace morvastel::run {
 
-// Two millisecond stamps of the platform's 32-bit tick. Zero means "not taken yet", so one
-// operation both starts and stops the watch.
+// Two millisecond stamps of the platform's 32-bit tick, each with whether it was taken, so
+// that one operation both starts and stops the watch. The tick reads zero once every 49.7
+// days (and at any moment on a clock that started there): zero is a stamp like any other.
 struct stopwatch {
   std::uint32_t start_ms{};
   std::uint32_t stop_ms{};
+  bool started{};
+  bool stopped{};
 };
 
 void stopwatch_reset(stopwatch& sw);

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "walk/join_path.hpp"
+#include "common/path_syntax.hpp"
 
 namespace morvastel::walk {
 namespace {
@@ -66,7 +66,7 @@ common::file_list build_file_list(const std::string& dir, disk_interface& disk,
       continue;
     }
     path.resize(f.path_size);
-    const std::size_t name_offset = append_name(path, name, syntax);
+    const std::size_t name_offset = common::append_name(path, name, syntax);
     entry_kind kind = item.kind;
     if (kind == entry_kind::unknown) {
       kind = disk.query_kind(f.handle, path, name);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -100,28 +102,85 @@ TEST(CleanPass, ProtectedFilesStayInEitherMode) {
             (std::vector<std::string>{"D/zc", "D/x.C", "D/x.cpp.bak"}));
 }
 
+// The program's own files, as the guard sees them: by identity, found through the listed id,
+// the name, or where the listing's ids cannot be trusted, through every selected entry.
 TEST(CleanPass, GuardedFilesStayUnderAnyName) {
+  struct guard_case {
+    const char* name;
+    const char* file;                     // the guarded file's name in D/bin
+    std::optional<std::uint64_t> listed;  // the id the listing gave, where not the real one
+    bool trusted_ids;                     // whether bin's listing ids can be trusted
+    std::vector<std::string> names;       // the guarded files' own names
+    int questions;                        // how many entries the disk is asked about
+  };
+  const std::vector<std::string> own = {"tool.obj"};
+  const guard_case cases[] = {
+      {"the listed id finds it", "tool.obj", std::nullopt, true, {}, 1},
+      // An overlay after a copy-up lists the upper inode, and reports the lower one.
+      {"a listed id that misleads, found by its name", "tool.obj", 555, true, own, 1},
+      {"a name matches whatever its case", "TOOL.OBJ", 555, true, own, 1},
+      {"a hard link of another name where ids cannot be trusted", "alias.obj", 555, false, own, 3},
+      // On a file system that lists true ids, only the candidates cost a question.
+      {"a trusted listing asks about candidates only", "tool.obj", std::nullopt, true, own, 1},
+  };
+  for (const guard_case& c : cases) {
+    fake_disk disk("D");
+    const auto& guarded_file = disk.add_file(std::string("bin/") + c.file);
+    const auto& other = disk.add_file("bin/other.obj");
+    const auto& third = disk.add_file("bin/third.obj");
+    common::file_list list =
+        make_list({{std::string("D/bin/") + c.file, false, c.listed.value_or(guarded_file.id)},
+                   {"D/bin/other.obj", false, other.id},
+                   {"D/bin/third.obj", false, third.id}});
+    list.set_identity(common::file_list::root_dir, common::dir_identity{{fake_disk::device, 1}});
+    list.set_identity(1, common::dir_identity{{fake_disk::device, 2}, c.trusted_ids});
+    guarded_files guarded;
+    guarded.identities = {{fake_disk::device, guarded_file.id}, {fake_disk::device, 9999}};
+    for (const std::string& n : c.names) {
+      guarded.add_name(n);
+    }
+    delete_selected(list, patterns_of({".obj", ".OBJ"}), DELETE_LISTED, guarded, disk);
+    EXPECT_TRUE(disk.exists(std::string("bin/") + c.file)) << c.name;
+    EXPECT_FALSE(disk.exists("bin/other.obj")) << c.name;
+    EXPECT_FALSE(disk.exists("bin/third.obj")) << c.name;
+    EXPECT_EQ(
+        std::count_if(disk.calls.begin(), disk.calls.end(),
+                      [](const std::string& call) { return call.rfind("identity_at", 0) == 0; }),
+        c.questions)
+        << c.name;
+  }
+}
+
+TEST(CleanPass, WithoutADirectoryRecordEveryEntryIsAskedAbout) {
   fake_disk disk("D");
-  const auto& program = disk.add_file("bin/tool.obj");
-  const auto& other = disk.add_file("bin/other.obj");
-  const common::file_list list =
-      make_list({{"D/bin/tool.obj", false, program.id}, {"D/bin/other.obj", false, other.id}});
-  const guarded_files guarded = {{fake_disk::device, program.id}};
+  const auto& file = disk.add_file("x.obj");
+  disk.add_file("y.obj");
+  const common::file_list list = make_list({{"D/x.obj", false, 1}, {"D/y.obj", false, 2}});
+  guarded_files guarded;
+  guarded.identities = {{fake_disk::device, file.id}};
   delete_selected(list, patterns_of({".obj"}), DELETE_LISTED, guarded, disk);
-  EXPECT_EQ(disk.deleted, (std::vector<std::string>{"D/bin/other.obj"}));
-  // Only the candidate whose listed id matches is asked about, not every deleted file.
-  EXPECT_EQ(std::count_if(disk.calls.begin(), disk.calls.end(),
-                          [](const std::string& c) { return c.rfind("identity_at", 0) == 0; }),
-            1);
+  EXPECT_EQ(disk.deleted, (std::vector<std::string>{"D/y.obj"}));
 }
 
 TEST(CleanPass, AnIdThatMatchesOnAnotherDeviceIsNoGuard) {
   fake_disk disk("D");
   const auto& file = disk.add_file("x.obj");
-  const common::file_list list = make_list({{"D/x.obj", false, file.id}});
-  delete_selected(list, patterns_of({".obj"}), DELETE_LISTED, {{fake_disk::device + 1, file.id}},
-                  disk);
+  common::file_list list = make_list({{"D/x.obj", false, file.id}});
+  list.set_identity(common::file_list::root_dir, common::dir_identity{{fake_disk::device, 1}});
+  guarded_files guarded;
+  guarded.identities = {{fake_disk::device + 1, file.id}};
+  delete_selected(list, patterns_of({".obj"}), DELETE_LISTED, guarded, disk);
   EXPECT_EQ(disk.deleted, (std::vector<std::string>{"D/x.obj"}));
+}
+
+TEST(CleanPass, ACandidateThatCannotBeAskedAboutIsKept) {
+  fake_disk disk("D");  // the listed file is gone from the disk by the time of the pass
+  common::file_list list = make_list({{"D/tool.obj", false, 5}});
+  list.set_identity(common::file_list::root_dir, common::dir_identity{{fake_disk::device, 1}});
+  guarded_files guarded;
+  guarded.identities = {{fake_disk::device, 5}};
+  delete_selected(list, patterns_of({".obj"}), DELETE_LISTED, guarded, disk);
+  EXPECT_TRUE(disk.deleted.empty());
 }
 
 std::uint32_t zero_ticks() {

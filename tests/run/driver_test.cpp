@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,7 +30,7 @@ struct harness {
   testing::string_console out;
   testing::string_console err;
   program_services services{
-      disk, out, err, &zero_ticks, common::posix_syntax, "/opt/bin/morvastel"};
+      disk, out, err, &zero_ticks, common::posix_syntax, "/opt/bin/morvastel", std::nullopt};
 
   program_result run(const std::vector<std::string>& args) {
     return run_program(args, services);
@@ -97,19 +99,77 @@ TEST(Driver, TheSwitchGovernsTheWholeDeletionPhase) {
   EXPECT_EQ(h.disk.deleted, (std::vector<std::string>{"D/b.txt"}));
 }
 
+// However the program was started, its own files in the tree survive a keep list that
+// keeps nothing.
 TEST(Driver, TheProgramAndItsConfigurationInTheTreeAreGuarded) {
-  harness h;
-  h.disk.add_file("tool/morvastel");
-  h.disk.add_file("tool/morvastel.txt");
-  h.disk.add_file("tool/junk");
-  h.services.real_executable = "D/tool/morvastel";
-  h.disk.inputs["D/tool/morvastel.txt"] = "!\n";
-  h.run({"D/tool/morvastel", "D"});
-  for (const char* own : {"D/tool/morvastel", "D/tool/morvastel.txt"}) {
-    EXPECT_EQ(std::count(h.disk.deleted.begin(), h.disk.deleted.end(), own), 0) << own;
+  struct start_case {
+    const char* name;
+    const char* argv0;
+    const char* real_executable;
+  };
+  const start_case cases[] = {
+      {"by its path", "D/tool/morvastel", "D/tool/morvastel"},
+      // The real executable is the loader then; the command line still names the program.
+      {"through the dynamic loader", "D/tool/morvastel", "/lib64/ld-linux-x86-64.so.2"},
+  };
+  for (const start_case& c : cases) {
+    harness h;
+    h.disk.add_file("tool/morvastel");
+    h.disk.add_file("tool/morvastel.txt");
+    h.disk.add_file("tool/junk");
+    h.services.real_executable = c.real_executable;
+    h.disk.inputs["D/tool/morvastel.txt"] = "!\n";
+    h.run({c.argv0, "D"});
+    EXPECT_TRUE(h.disk.exists("tool/morvastel")) << c.name;
+    EXPECT_TRUE(h.disk.exists("tool/morvastel.txt")) << c.name;
+    EXPECT_FALSE(h.disk.exists("tool/junk")) << c.name;
   }
-  EXPECT_NE(std::find(h.disk.deleted.begin(), h.disk.deleted.end(), "D/tool/junk"),
-            h.disk.deleted.end());
+}
+
+// The program was moved aside and another file put at its path: the running image is the one
+// the platform names, not whatever the path names now.
+TEST(Driver, TheRunningImageIsGuardedWhereverItsPathLeads) {
+  harness h;
+  const auto& running = h.disk.add_file("tool/old");
+  h.disk.add_file("tool/morvastel");
+  h.disk.inputs["D/tool/morvastel.txt"] = "!\n";
+  h.services.real_executable = "D/tool/morvastel";
+  h.services.running_image = common::file_identity{fake_disk::device, running.id};
+  h.run({"D/tool/morvastel", "D"});
+  EXPECT_TRUE(h.disk.exists("tool/old"));
+}
+
+TEST(Driver, TheProgramIsKnownBeforeTheListingStarts) {
+  harness h;
+  h.disk.add_file("a");
+  h.run({"/opt/bin/morvastel", "D"});
+  const auto& calls = h.disk.calls;
+  const auto asked = std::find(calls.begin(), calls.end(), "identity_of /opt/bin/morvastel");
+  const auto listed = std::find(calls.begin(), calls.end(), "open_start D");
+  ASSERT_NE(asked, calls.end());
+  ASSERT_NE(listed, calls.end());
+  EXPECT_LT(asked, listed);
+}
+
+// A keep list cut off by a failed read would delete what its lost part keeps; a delete list
+// cut off would work on a file the user never wrote.
+TEST(Driver, AReadErrorInTheConfigurationDeletesNothingAndExits) {
+  for (const char* config : {"!\n.keep\n.obj\n", ".obj\n.tmp\n.log\n"}) {
+    harness h;
+    h.disk.add_file("a.obj");
+    h.disk.add_file("b.tmp");
+    h.disk.inputs["/opt/bin/morvastel.txt"] = config;
+    h.disk.input_fails_after = 5;
+    const program_result r = h.run({"/opt/bin/morvastel", "D"});
+    EXPECT_FALSE(r.wait) << config;
+    EXPECT_EQ(r.exit_status, 1) << config;
+    EXPECT_EQ(h.out.text(),
+              "liste des fichiers...\rliste des fichiers : 0 ms\n"
+              "parsing du fichier conf...\runable to read /opt/bin/morvastel.txt\n"
+              "\rparsing du fichier conf : 0 ms\n")
+        << config;
+    EXPECT_TRUE(h.disk.deleted.empty()) << config;
+  }
 }
 
 TEST(Driver, MemoryRunningOutInTheConfigurationDeletesNothingAndExits) {
@@ -119,7 +179,7 @@ TEST(Driver, MemoryRunningOutInTheConfigurationDeletesNothingAndExits) {
   h.disk.input_runs_out_of_memory = true;
   const program_result r = h.run({"/opt/bin/morvastel", "D"});
   EXPECT_FALSE(r.wait);
-  EXPECT_NE(r.exit_status, 0);
+  EXPECT_EQ(r.exit_status, 1);
   EXPECT_NE(h.out.text().find("add_to_line : error malloc\n"), std::string::npos);
   EXPECT_EQ(h.out.text().find("morvastel..."), std::string::npos);
   EXPECT_TRUE(h.disk.deleted.empty());

@@ -31,19 +31,36 @@ TEST(FormatDuration, PrintsSecondsAndMillisecondsWithoutMinutes) {
   }
 }
 
+// Each case clicks three times: start, stop, and a third click that changes nothing. A tick
+// of zero is a stamp like any other.
 TEST(Stopwatch, FirstClickStartsSecondStopsThirdChangesNothing) {
-  stopwatch sw;
-  stopwatch_reset(sw);
-  stopwatch_click(sw, 500);
-  stopwatch_click(sw, 1250);
-  stopwatch_click(sw, 9999);
-  EXPECT_EQ(sw.start_ms, 500U);
-  EXPECT_EQ(sw.stop_ms, 1250U);
-  EXPECT_EQ(stopwatch_elapsed(sw), 750U);
+  constexpr std::uint32_t top = std::numeric_limits<std::uint32_t>::max();
+  struct example {
+    const char* name;
+    std::uint32_t clicks[3];
+    std::uint32_t elapsed;
+  };
+  const example examples[] = {
+      {"plain", {500, 1250, 9999}, 750},
+      {"a start at zero", {0, 42, 7}, 42},
+      {"a stop at zero after the wrap", {top - 9, 0, 5}, 10},
+      {"start and stop at zero", {0, 0, 9}, 0},
+      {"a third click at zero", {100, 300, 0}, 200},
+  };
+  for (const example& e : examples) {
+    stopwatch sw;
+    stopwatch_reset(sw);
+    for (std::uint32_t tick : e.clicks) {
+      stopwatch_click(sw, tick);
+    }
+    EXPECT_EQ(sw.start_ms, e.clicks[0]) << e.name;
+    EXPECT_EQ(sw.stop_ms, e.clicks[1]) << e.name;
+    EXPECT_EQ(stopwatch_elapsed(sw), e.elapsed) << e.name;
+  }
 }
 
 TEST(Stopwatch, ResetForgetsBothStamps) {
-  stopwatch sw{10, 20};
+  stopwatch sw{10, 20, true, true};
   stopwatch_reset(sw);
   stopwatch_click(sw, 30);
   stopwatch_click(sw, 35);

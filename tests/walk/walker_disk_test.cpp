@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "common/path_syntax.hpp"
 #include "platform/disk_interface.hpp"
 #include "support/describe_list.hpp"
 #include "support/temp_tree.hpp"
 #include "support/test_platform.hpp"
-#include "walk/join_path.hpp"
 #include "walk/walker.hpp"
 
 namespace morvastel::walk {
@@ -26,7 +26,8 @@ bool expected_below(const fs::path& dir, const std::string& prefix, std::vector<
   bool any = false;
   for (const fs::directory_entry& e : fs::directory_iterator(dir)) {
     any = true;
-    const std::string path = join_path(prefix, e.path().filename().string(), native_syntax);
+    std::string path = prefix;
+    common::append_name(path, e.path().filename().string(), native_syntax);
     if (e.is_directory() && !e.is_symlink()) {
       const bool children = expected_below(e.path(), path, out);
       out.push_back(path + (children ? " +" : ""));

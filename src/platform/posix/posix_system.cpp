@@ -1,6 +1,9 @@
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <climits>
 #include <string>
@@ -36,6 +39,22 @@ std::string executable_path() {
     }
     buffer.resize(buffer.size() * 2);
   }
+}
+
+std::optional<common::file_identity> running_image_identity() {
+#ifdef __linux__
+  // The link of /proc leads to the loaded file itself, also once its path names another.
+  struct stat st {};
+  if (::stat("/proc/self/exe", &st) == 0) {
+    return common::file_identity{static_cast<std::uint64_t>(st.st_dev),
+                                 static_cast<std::uint64_t>(st.st_ino)};
+  }
+#endif
+  return std::nullopt;
+}
+
+void ignore_broken_pipe() {
+  std::signal(SIGPIPE, SIG_IGN);
 }
 
 void raise_open_file_limit() {

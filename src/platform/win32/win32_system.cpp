@@ -37,6 +37,14 @@ std::string executable_path() {
   }
 }
 
+// Windows refuses to delete the image of a running program.
+std::optional<common::file_identity> running_image_identity() {
+  return std::nullopt;
+}
+
+// Windows sends no signal for a closed pipe: the write fails, and the program goes on.
+void ignore_broken_pipe() {}
+
 // Windows has no limit on open handles that a deep walk could reach: it holds none open.
 void raise_open_file_limit() {}
 
