@@ -6,6 +6,7 @@
 #include <fstream>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/installed_program.hpp"
@@ -235,6 +236,27 @@ TEST_F(Program, ADirectorySwappedForALinkDuringTheConfigurationIsNotFollowed) {
   EXPECT_TRUE(home.exists("S_moved/c.obj"));
   EXPECT_TRUE(home.exists("S_moved/T/d.obj"));
   EXPECT_FALSE(tree.exists("a.obj"));
+}
+
+// `morvastel DIR | head -n 1`: the output only reports, and the cleaning goes on without it,
+// the wait at the end included.
+TEST_F(Program, OutputThatCannotBeWrittenNeverStopsTheCleaning) {
+  tree.file("a.obj");
+  tree.file("S/b.obj");
+  tree.file("keep.txt");
+  program.write_config(".obj\n");
+  child_process p = program.start({tree.str()});
+  p.close_output();
+  const auto deadline = std::chrono::steady_clock::now() + line_timeout;
+  while ((tree.exists("a.obj") || tree.exists("S/b.obj")) && p.alive() &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(20ms);
+  }
+  EXPECT_FALSE(tree.exists("a.obj"));
+  EXPECT_FALSE(tree.exists("S/b.obj"));
+  EXPECT_TRUE(tree.exists("keep.txt"));
+  std::this_thread::sleep_for(300ms);
+  EXPECT_TRUE(p.alive()) << "the program ended instead of waiting";
 }
 
 TEST_F(Program, AFileDeeperThanAnyFullPathCanReachIsDeleted) {

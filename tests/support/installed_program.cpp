@@ -13,9 +13,9 @@ std::string program_under_test() {
   return native_path_of(MORVASTEL_PROGRAM);
 }
 
-installed_program::installed_program(const fs::path& home)
+installed_program::installed_program(const fs::path& home, const std::string& built)
     : home_(home), path_((home / (on_windows ? "morvastel.exe" : "morvastel")).string()) {
-  fs::copy_file(program_under_test(), path_, fs::copy_options::overwrite_existing);
+  fs::copy_file(built, path_, fs::copy_options::overwrite_existing);
 }
 
 fs::path installed_program::config_path() const {

@@ -16,8 +16,10 @@ std::string program_under_test();
 // a user installs it.
 class installed_program {
  public:
-  // `home` must exist; the program is copied into it as "morvastel" (".exe" on Windows).
-  explicit installed_program(const std::filesystem::path& home);
+  // `home` must exist; the program (by default the one under test) is copied into it as
+  // "morvastel" (".exe" on Windows).
+  explicit installed_program(const std::filesystem::path& home,
+                             const std::string& built = program_under_test());
 
   const std::string& path() const {
     return path_;

@@ -32,6 +32,10 @@ class child_process {
     return err_;
   }
 
+  // Closes the test's ends of the program's standard output and error: every write of the
+  // program fails from then on, as into a pipe whose reader has gone.
+  void close_output();
+
   bool alive();
   // The exit status, once the program has ended by itself within `timeout`.
   std::optional<int> wait_exit(std::chrono::milliseconds timeout);

@@ -86,6 +86,15 @@ bool child_process::pump(std::chrono::milliseconds timeout) {
   return true;
 }
 
+void child_process::close_output() {
+  for (int* fd : {&impl_->out_fd, &impl_->err_fd}) {
+    if (*fd >= 0) {
+      ::close(*fd);
+      *fd = -1;
+    }
+  }
+}
+
 bool child_process::alive() {
   if (status_ || impl_->pid < 0) {
     return false;

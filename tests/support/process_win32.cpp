@@ -154,6 +154,11 @@ bool child_process::pump(std::chrono::milliseconds timeout) {
   }
 }
 
+void child_process::close_output() {
+  close(impl_->out);
+  close(impl_->err);
+}
+
 bool child_process::alive() {
   if (status_ || impl_->process == nullptr) {
     return false;

@@ -1,0 +1,318 @@
+// The Linux program attacked: file systems whose listings mislead, other ways of starting it,
+// a tree changed while the configuration holds the run, and failures from the outside.
+#include <elf.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "support/installed_program.hpp"
+#include "support/process.hpp"
+#include "support/program_run.hpp"
+#include "support/special_files.hpp"
+#include "support/temp_tree.hpp"
+#include "support/test_platform.hpp"
+
+namespace morvastel::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// The interpreter that an ELF program names for itself; empty where it names none.
+std::string interpreter_of(const std::string& program) {
+  std::ifstream in(program, std::ios::binary);
+  Elf64_Ehdr header{};
+  in.read(reinterpret_cast<char*>(&header), sizeof header);
+  if (!in || std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 ||
+      header.e_ident[EI_CLASS] != ELFCLASS64) {
+    return {};
+  }
+  for (std::uint64_t i = 0; i < header.e_phnum; ++i) {
+    Elf64_Phdr segment{};
+    in.seekg(static_cast<std::streamoff>(header.e_phoff + i * header.e_phentsize));
+    in.read(reinterpret_cast<char*>(&segment), sizeof segment);
+    if (in && segment.p_type == PT_INTERP) {
+      std::string path(segment.p_filesz, '\0');
+      in.seekg(static_cast<std::streamoff>(segment.p_offset));
+      in.read(path.data(), static_cast<std::streamsize>(path.size()));
+      const std::size_t end = path.find('\0');  // the name ends with a zero byte
+      if (end != std::string::npos) {
+        path.resize(end);
+      }
+      return path;
+    }
+  }
+  return {};
+}
+
+// A mount that goes with the object. Only a privileged user may mount: `active()` says
+// whether it worked, `why()` why not.
+class scoped_mount {
+ public:
+  scoped_mount(const char* source, const fs::path& target, const char* type, unsigned long flags,
+               const std::string& options = {})
+      : target_(target) {
+    active_ = ::mount(source, target.c_str(), type, flags,
+                      options.empty() ? nullptr : options.c_str()) == 0;
+    if (!active_) {
+      why_ = std::strerror(errno);
+    }
+  }
+  ~scoped_mount() {
+    if (active_) {
+      ::umount2(target_.c_str(), MNT_DETACH);
+    }
+  }
+  scoped_mount(const scoped_mount&) = delete;
+  scoped_mount& operator=(const scoped_mount&) = delete;
+
+  bool active() const {
+    return active_;
+  }
+  const std::string& why() const {
+    return why_;
+  }
+
+ private:
+  fs::path target_;
+  bool active_{};
+  std::string why_;
+};
+
+// The program and its configuration inside the tree it cleans, with a keep list that keeps
+// nothing: whatever the guard misses is deleted.
+class ProgramInItsTree : public ::testing::Test {
+ protected:
+  temp_tree base;
+
+  // `tree` must exist; the program goes to tree/bin with its configuration.
+  static installed_program install_in(const fs::path& tree) {
+    fs::create_directories(tree / "bin");
+    installed_program program(tree / "bin");
+    program.write_config("!\n");
+    std::ofstream(tree / "junk.obj") << "x";
+    return program;
+  }
+
+  static void expect_only_the_guarded_left(const fs::path& tree) {
+    EXPECT_TRUE(fs::exists(tree / "bin" / "morvastel"));
+    EXPECT_TRUE(fs::exists(tree / "bin" / "morvastel.txt"));
+    EXPECT_FALSE(fs::exists(tree / "junk.obj"));
+  }
+};
+
+TEST_F(ProgramInItsTree, StartedThroughTheDynamicLoaderItKeepsItself) {
+  const fs::path tree = base.at("tree");
+  const installed_program program = install_in(tree);
+  const std::string loader = interpreter_of(program.path());
+  if (loader.empty()) {
+    GTEST_SKIP() << "the program names no dynamic loader";
+  }
+  // The loader is then the running image; the command line still names the program.
+  child_process p(loader, {loader, program.path(), tree.string()});
+  finish_run(p);
+  expect_only_the_guarded_left(tree);
+}
+
+// An overlay over layers on different file systems, after a copy-up: its listing gives the
+// upper layer's inodes, and a status query the lower layer's.
+TEST_F(ProgramInItsTree, OnAnOverlayAfterACopyUpItKeepsItself) {
+  base.dir("lower");
+  base.dir("upper");
+  base.dir("work");
+  base.dir("tree");
+  const scoped_mount lower("tmpfs", base.at("lower"), "tmpfs", 0);
+  if (!lower.active()) {
+    GTEST_SKIP() << "no mount allowed here (" << lower.why() << ")";
+  }
+  install_in(base.at("lower"));
+  const scoped_mount overlay("overlay", base.at("tree"), "overlay", 0,
+                             "lowerdir=" + base.at("lower").string() +
+                                 ",upperdir=" + base.at("upper").string() +
+                                 ",workdir=" + base.at("work").string());
+  if (!overlay.active()) {
+    GTEST_SKIP() << "no overlay file system here (" << overlay.why() << ")";
+  }
+  const fs::path tree = base.at("tree");
+  const std::string program = (tree / "bin" / "morvastel").string();
+  // Any change copies a file up; these change nothing but their times.
+  fs::last_write_time(program, fs::file_time_type::clock::now());
+  fs::last_write_time(tree / "bin" / "morvastel.txt", fs::file_time_type::clock::now());
+  child_process p(program, {program, tree.string()});
+  finish_run(p);
+  expect_only_the_guarded_left(tree);
+}
+
+// The program's path given to another file while the configuration holds the run: the
+// running program, listed under another name too, is the one to keep, not whatever its path
+// names by the time of the deletion.
+TEST_F(ProgramInItsTree, ItsPathReplacedDuringTheRunItKeepsTheRunningOne) {
+  const fs::path tree = base.at("tree");
+  fs::create_directories(tree / "bin");
+  const installed_program program(tree / "bin");
+  fs::create_hard_link(program.path(), tree / "bin" / "alias");
+  std::ofstream(tree / "junk.obj") << "x";
+  ASSERT_TRUE(make_fifo(program.config_path()));
+  child_process p = program.start({tree.string()});
+  ASSERT_TRUE(p.read_until(newline, line_timeout)) << p.out();
+  fs::remove(program.path());
+  std::ofstream(program.path()) << "another file";
+  ASSERT_TRUE(write_to_fifo(program.config_path(), "!\n", line_timeout));
+  finish_run(p);
+  EXPECT_TRUE(fs::exists(tree / "bin" / "alias"));
+  EXPECT_TRUE(fs::exists(program.config_path()));
+  EXPECT_FALSE(fs::exists(tree / "junk.obj"));
+}
+
+// Starts the program on base/T with a delete list for .obj, lets `swap` change the tree while
+// the configuration holds the run, and lets the run finish.
+void run_swapped(const temp_tree& base, const std::function<void()>& swap) {
+  temp_tree home;
+  installed_program program(home.root());
+  ASSERT_TRUE(make_fifo(program.config_path()));
+  child_process p = program.start({base.at("T").string()});
+  ASSERT_TRUE(p.read_until(newline, line_timeout)) << p.out();
+  swap();
+  ASSERT_TRUE(write_to_fifo(program.config_path(), ".obj\n", line_timeout));
+  ASSERT_TRUE(p.read_until(newline, line_timeout, 3)) << p.out();
+  p.kill();
+}
+
+// The tree as listed is T; while the configuration holds the run, part of it is swapped for
+// a place outside that holds the same names. Nothing of that place may go.
+TEST(TreeSwappedDuringTheRun, NothingOutsideWhatWasListedIsDeleted) {
+  struct swap_case {
+    const char* name;
+    std::function<void(const temp_tree& base)> swap;
+  };
+  const swap_case cases[] = {
+      {"the argument replaced by a link",
+       [](const temp_tree& base) {
+         fs::rename(base.at("T"), base.at("T_moved"));
+         fs::create_directory_symlink(base.at("outside"), base.at("T"));
+       }},
+      {"the argument replaced by another directory",
+       [](const temp_tree& base) {
+         fs::rename(base.at("T"), base.at("T_moved"));
+         fs::rename(base.at("outside"), base.at("T"));
+         fs::create_directory_symlink(base.at("T"), base.at("outside"));
+       }},
+      {"a subdirectory replaced by one moved in from outside",
+       [](const temp_tree& base) {
+         fs::rename(base.at("T/S"), base.at("S_moved"));
+         fs::rename(base.at("outside/S"), base.at("T/S"));
+         fs::create_directory_symlink(base.at("T/S"), base.at("outside/S"));
+       }},
+  };
+  for (const swap_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    temp_tree base;
+    for (const char* f : {"T/a.obj", "T/S/c.obj", "T/S/U/d.obj", "outside/a.obj", "outside/S/c.obj",
+                          "outside/S/U/d.obj"}) {
+      base.file(f, "data");
+    }
+    run_swapped(base, [&] { c.swap(base); });
+    for (const char* f : {"a.obj", "S/c.obj", "S/U/d.obj"}) {
+      EXPECT_EQ(base.read(std::string("outside/") + f), "data") << f;
+    }
+  }
+}
+
+TEST(TreeSwappedDuringTheRun, NothingIsDeletedInADirectoryMountedOverAListedOne) {
+  temp_tree base;
+  for (const char* f : {"T/S/c.obj", "T/a.obj", "outside/c.obj"}) {
+    base.file(f, "data");
+  }
+  std::optional<scoped_mount> over;
+  run_swapped(base,
+              [&] { over.emplace(base.at("outside").c_str(), base.at("T/S"), nullptr, MS_BIND); });
+  ASSERT_TRUE(over.has_value());
+  if (!over->active()) {
+    GTEST_SKIP() << "no mount allowed here (" << over->why() << ")";
+  }
+  EXPECT_EQ(base.read("outside/c.obj"), "data");
+  EXPECT_FALSE(base.exists("T/a.obj"));
+}
+
+// A read that fails halfway would leave a keep list without its end: the program says so,
+// deletes nothing and exits.
+TEST(ConfigurationThatFails, AReadErrorStopsTheRunBeforeTheDeletion) {
+  temp_tree home;
+  temp_tree tree;
+  tree.file("a.obj");
+  installed_program program(home.root());
+  // Opens like a file; its first page is never mapped, so every read of it fails.
+  fs::create_symlink("/proc/self/mem", program.config_path());
+  child_process p = program.start({tree.str()});
+  const std::optional<int> status = p.wait_exit(line_timeout);
+  ASSERT_TRUE(status.has_value()) << p.out();
+  EXPECT_EQ(*status, 1);
+  EXPECT_TRUE(tree.exists("a.obj"));
+  const std::string duration = "(\\d+ sec )?\\d+ ms\n";
+  EXPECT_TRUE(std::regex_match(
+      p.out(),
+      std::regex("liste des fichiers\\.\\.\\.\rliste des fichiers : " + duration +
+                 "parsing du fichier conf\\.\\.\\.\runable to read " +
+                 program.config_path().string() + "\n\rparsing du fichier conf : " + duration)))
+      << p.out();
+  EXPECT_EQ(p.err(), "");
+}
+
+// Every allocation from the Nth on fails, for each N until the run needs no more than N - 1:
+// the program says so in one line and exits with status 1, and deletes nothing before the
+// deletion phase.
+TEST(MemoryRunningOut, AtAnyAllocationTheProgramSaysSoAndExits) {
+  temp_tree home;
+  installed_program program(home.root(), native_path_of(MORVASTEL_FAILING_NEW_PROGRAM));
+  program.write_config("// outputs\n.obj\n");
+  int failures = 0;
+  for (int n = 1; n < 5000; ++n) {
+    SCOPED_TRACE("allocations fail from the " + std::to_string(n) + "th on");
+    temp_tree tree;
+    tree.file("a.obj");
+    tree.file("S/b.obj");
+    tree.file("keep.txt");
+    ::setenv("MORVASTEL_FAIL_NEW_FROM", std::to_string(n).c_str(), 1);
+    child_process p = program.start({tree.str()});
+    ::unsetenv("MORVASTEL_FAIL_NEW_FROM");
+    const std::optional<int> status = p.wait_exit(10s);
+    if (!status) {
+      // The run needed fewer allocations: it did its work and waits.
+      finish_run(p);
+      EXPECT_FALSE(tree.exists("a.obj"));
+      break;
+    }
+    ++failures;
+    EXPECT_EQ(*status, 1) << p.out() << p.err();
+    const bool in_reader = p.out().find("add_to_line : error malloc\n") != std::string::npos;
+    if (in_reader) {
+      EXPECT_EQ(p.err(), "");
+    } else {
+      EXPECT_TRUE(std::regex_match(
+          p.err(), std::regex("\n?morvastel: out of memory, nothing more is deleted\n")))
+          << p.err();
+    }
+    if (p.out().find("morvastel...") == std::string::npos) {
+      EXPECT_TRUE(tree.exists("a.obj")) << p.out();
+      EXPECT_TRUE(tree.exists("S/b.obj")) << p.out();
+    }
+    EXPECT_TRUE(tree.exists("keep.txt"));
+  }
+  EXPECT_GT(failures, 0) << "the allocation hook never failed an allocation";
+}
+
+}  // namespace
+}  // namespace morvastel::testing
