@@ -10,10 +10,11 @@ namespace morvastel::common {
 // to the list. Kept to 24 bytes: a build tree has hundreds of thousands of entries.
 class file_entry {
  public:
-  file_entry(std::string_view name, std::uint32_t dir, bool has_children, std::uint64_t id)
+  file_entry(std::string_view name, std::uint32_t dir, bool has_children, std::uint64_t id,
+             bool is_directory = false)
       : name_(name.data()),
         name_size_(static_cast<std::uint32_t>(name.size())),
-        dir_(dir | (has_children ? children_bit : 0U)),
+        dir_(dir | (has_children ? children_bit : 0U) | (is_directory ? directory_bit : 0U)),
         id_(id) {}
 
   // The last name of the path.
@@ -26,22 +27,27 @@ class file_entry {
   }
   // The directory that holds the entry.
   std::uint32_t dir() const {
-    return dir_ & ~children_bit;
+    return dir_ & ~(children_bit | directory_bit);
   }
   // Something was found below this path.
   bool has_children() const {
     return (dir_ & children_bit) != 0;
+  }
+  // The walk listed a directory here (and entered it), not a file or a link.
+  bool is_directory() const {
+    return (dir_ & directory_bit) != 0;
   }
   // The file id the listing gave (d_ino), 0 where it gives none.
   std::uint64_t id() const {
     return id_;
   }
 
-  // Directories a list can hold: one bit of the index marks has_children.
-  static constexpr std::uint32_t max_dirs = std::uint32_t{1} << 31;
+  // Directories a list can hold: two bits of the index mark has_children and is_directory.
+  static constexpr std::uint32_t max_dirs = std::uint32_t{1} << 30;
 
  private:
-  static constexpr std::uint32_t children_bit = max_dirs;
+  static constexpr std::uint32_t children_bit = std::uint32_t{1} << 31;
+  static constexpr std::uint32_t directory_bit = std::uint32_t{1} << 30;
 
   const char* name_;
   std::uint32_t name_size_;

@@ -42,7 +42,7 @@ std::string_view file_list::store(std::string_view text) {
 
 std::uint32_t file_list::add_dir(std::uint32_t parent, std::string_view name) {
   if (dirs_.size() >= file_entry::max_dirs) {
-    throw std::bad_alloc();  // the index would run into the has_children bit
+    throw std::bad_alloc();  // the index would run into the entry's flag bits
   }
   const std::string_view kept = store(name);
   dirs_.push_back(dir_record{kept.data(), static_cast<std::uint32_t>(kept.size()), parent,
@@ -55,7 +55,7 @@ void file_list::add(std::uint32_t dir, std::string_view name, bool has_children,
 }
 
 void file_list::add_dir_entry(std::uint32_t dir, bool has_children, std::uint64_t id) {
-  entries_.emplace_back(dir_name(dir), dirs_[dir].parent, has_children, id);
+  entries_.emplace_back(dir_name(dir), dirs_[dir].parent, has_children, id, true);
 }
 
 // Joins the names from the root down to `dir` onto `out`, as the walk joined them.

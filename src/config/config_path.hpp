@@ -17,4 +17,8 @@ inline constexpr std::string_view config_file_name = "morvastel.txt";
 std::string config_path_for(std::string_view program_path, common::path_syntax syntax,
                             std::string_view real_executable);
 
+// The same place for any file beside the program: `name` in the program's directory.
+std::string path_beside_program(std::string_view program_path, common::path_syntax syntax,
+                                std::string_view real_executable, std::string_view name);
+
 }  // namespace morvastel::config

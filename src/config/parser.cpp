@@ -8,11 +8,6 @@
 namespace morvastel::config {
 namespace {
 
-constexpr std::array<std::string_view, 14> protected_list = {
-    ".c",   ".h",   "Makefile", ".lib", ".cpp", ".hpp", ".dsp",
-    ".dsw", ".mdp", ".opt",     ".rc",  ".rct", ".rc2", ".res",
-};
-
 bool begins_with(std::string_view line, std::string_view prefix) {
   return line.substr(0, prefix.size()) == prefix;
 }
@@ -27,15 +22,6 @@ void trim_chars(std::string& line, std::string_view set) {
   }
   line.erase(last + 1);
   line.erase(0, line.find_first_not_of(set));
-}
-
-std::span<const std::string_view> protected_suffixes() {
-  return protected_list;
-}
-
-bool is_protected(std::string_view text) {
-  return std::any_of(protected_list.begin(), protected_list.end(),
-                     [&](std::string_view s) { return common::ends_with(text, s); });
 }
 
 void add_pattern(std::string_view text, common::pattern_list& patterns) {

@@ -1,11 +1,11 @@
 #pragma once
 
-#include <span>
 #include <string>
 #include <string_view>
 
 #include "common/deletion_mode.hpp"
 #include "common/pattern_entry.hpp"
+#include "common/protected_suffixes.hpp"
 
 namespace morvastel::config {
 
@@ -26,12 +26,7 @@ inline constexpr std::string_view trim_set = " \t\r";
 // Removes every leading and trailing character of `set`, in place.
 void trim_chars(std::string& line, std::string_view set);
 
-// The suffixes of source and project files (".c", "Makefile", ...), in the order they are
-// tried. Such files are never deleted, whatever the patterns say.
-std::span<const std::string_view> protected_suffixes();
-
-// True when `text` ends with one of protected_suffixes().
-bool is_protected(std::string_view text);
+using common::is_protected;
 
 // Puts `text` at the front of the list unless it is protected.
 void add_pattern(std::string_view text, common::pattern_list& patterns);

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "common/file_identity.hpp"
 #include "common/path_syntax.hpp"
@@ -11,6 +12,9 @@ namespace morvastel::platform {
 
 // How this platform writes paths.
 common::path_syntax native_path_syntax();
+
+// What the names of this platform's programs end with: ".exe" on Windows, nothing elsewhere.
+std::string_view executable_suffix();
 
 // Milliseconds since some fixed point, 32 bits, wrapping around.
 std::uint32_t tick_ms();

@@ -4,10 +4,12 @@
 #include <new>
 #include <string_view>
 
-#include "clean/clean_pass.hpp"
+#include "clean/selection.hpp"
 #include "config/config_path.hpp"
-#include "config/config_phase.hpp"
+#include "config/read_config.hpp"
 #include "platform/system.hpp"
+#include "run/own_files.hpp"
+#include "run/phase.hpp"
 #include "walk/walker.hpp"
 
 namespace morvastel::run {
@@ -15,41 +17,33 @@ namespace {
 
 constexpr std::string_view out_of_memory = "morvastel: out of memory, nothing more is deleted\n";
 
-// The program's own files, as far as they are known before the listing: the running image,
-// the program as the command line names it (the path its configuration is found beside) and
-// where it really is. Taken once, at the start: a path that names another file later in the
-// run changes nothing, and a program started through the dynamic loader is still itself.
-clean::guarded_files program_files(const program_services& services,
-                                   const std::string& program_path) {
-  clean::guarded_files guarded;
-  if (services.running_image) {
-    guarded.identities.push_back(*services.running_image);
+// What the configuration phase says of a file it could not read whole, or at all. The
+// messages stand between the phase's announcement and its closing text.
+void report(const config::config_read& read, const std::string& path, common::console& out) {
+  switch (read.status) {
+    case config::read_status::read:
+      break;
+    case config::read_status::not_found:
+      out.write("\runable to find " + path + "\n");
+      break;
+    case config::read_status::out_of_memory:
+      out.write("add_to_line : error malloc\n");
+      break;
+    case config::read_status::read_failed:
+      out.write("\runable to read " + path + "\n");
+      break;
   }
-  const auto add_path = [&](const std::string& path) {
-    const std::string_view name = common::last_name(path, services.syntax);
-    // A bare name says nothing of where the program is: the current directory is no place
-    // to look for it.
-    if (name.size() == path.size()) {
-      return;
-    }
-    if (auto id = services.disk.identity_of(path)) {
-      guarded.identities.push_back(*id);
-    }
-    guarded.add_name(name);
-  };
-  add_path(program_path);
-  add_path(services.real_executable);
-  return guarded;
 }
 
-void guard_config(clean::guarded_files& guarded, const platform::input_file* config_file) {
-  if (config_file == nullptr) {
-    return;
+// The deletion: every selected entry, in list order, goes to the disk.
+void delete_selected(const common::file_list& files, const config::configuration& config,
+                     const clean::guarded_files& guarded, platform::disk_interface& disk) {
+  clean::selection selection(files, config.patterns, config.deletion_mode, guarded, disk);
+  for (const common::file_entry& entry : files.entries()) {
+    if (selection.judge(entry) == clean::verdict::selected) {
+      disk.delete_file(files, entry);
+    }
   }
-  if (auto id = config_file->identity()) {
-    guarded.identities.push_back(*id);
-  }
-  guarded.add_name(config::config_file_name);
 }
 
 }  // namespace
@@ -67,20 +61,26 @@ program_result run_program(const std::vector<std::string>& args, program_service
   config::configuration config;
   config.deletion_mode = common::DELETE_LISTED;
   try {
-    clean::guarded_files guarded = program_files(services, program_path);
-    const common::file_list files =
-        walk::run_listing_phase(dir, services.disk, services.syntax, services.out, services.ticks);
+    clean::guarded_files guarded =
+        own_files(services, program_path, {std::string(preview_name) + services.executable_suffix});
+    const common::file_list files = run_phase(services.out, services.ticks, listing_texts, [&] {
+      return walk::build_file_list(dir, services.disk, services.syntax);
+    });
 
-    config::config_phase_result read =
-        config::run_config_phase(program_path, services.real_executable, services.syntax,
-                                 services.disk, services.out, services.ticks, config);
-    if (read.incomplete) {
+    config::config_read read;
+    run_phase(services.out, services.ticks, config_texts, [&] {
+      const std::string path =
+          config::config_path_for(program_path, services.syntax, services.real_executable);
+      read = config::read_configuration(path, services.disk, config);
+      report(read, path, services.out);
+      guard_config(guarded, read.file.get(), path, services.syntax);
+    });
+    if (read.incomplete()) {
       result.exit_status = 1;
       return result;
     }
-    guard_config(guarded, read.file.get());
-    clean::run_clean_phase(files, config.patterns, config.deletion_mode, guarded, services.disk,
-                           services.out, services.ticks);
+    run_phase(services.out, services.ticks, clean_texts,
+              [&] { delete_selected(files, config, guarded, services.disk); });
     result.held_config = std::move(read.file);
   } catch (const std::bad_alloc&) {
     // The line feed ends a phase's announcement, where one stands on the console.
@@ -106,7 +106,8 @@ int main_entry(int argc, char** argv) {
                               &platform::tick_ms,
                               platform::native_path_syntax(),
                               platform::executable_path(),
-                              platform::running_image_identity()};
+                              platform::running_image_identity(),
+                              std::string(platform::executable_suffix())};
     const std::vector<std::string> args(argv, argv + argc);
     program_result result = run_program(args, services);
     if (result.wait) {

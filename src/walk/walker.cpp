@@ -93,11 +93,4 @@ common::file_list build_file_list(const std::string& dir, disk_interface& disk,
   return list;
 }
 
-common::file_list run_listing_phase(const std::string& dir, disk_interface& disk,
-                                    common::path_syntax syntax, common::console& out,
-                                    run::tick_source ticks) {
-  return run::run_phase(out, ticks, run::listing_texts,
-                        [&] { return build_file_list(dir, disk, syntax); });
-}
-
 }  // namespace morvastel::walk

@@ -3,11 +3,9 @@
 #include <string>
 #include <string_view>
 
-#include "common/console.hpp"
 #include "common/file_list.hpp"
 #include "common/path_syntax.hpp"
 #include "platform/disk_interface.hpp"
-#include "run/phase.hpp"
 
 namespace morvastel::walk {
 
@@ -23,13 +21,9 @@ namespace morvastel::walk {
 // file and never descended into, so no walk leaves the tree or runs in a cycle. A directory
 // that cannot be listed is an entry without children. Nothing is opened by its full path:
 // each directory is opened relative to its parent, so the depth of the tree is bounded only
-// by the number of descriptors the process may hold.
+// by the number of descriptors the process may hold. The start stays held by the disk, and
+// each directory's identity is recorded, so that the deletion reaches only what was listed.
 common::file_list build_file_list(const std::string& dir, platform::disk_interface& disk,
                                   common::path_syntax syntax);
-
-// The listing phase: build_file_list in the phase's frame.
-common::file_list run_listing_phase(const std::string& dir, platform::disk_interface& disk,
-                                    common::path_syntax syntax, common::console& out,
-                                    run::tick_source ticks);
 
 }  // namespace morvastel::walk

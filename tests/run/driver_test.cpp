@@ -30,7 +30,7 @@ struct harness {
   testing::string_console out;
   testing::string_console err;
   program_services services{
-      disk, out, err, &zero_ticks, common::posix_syntax, "/opt/bin/morvastel", std::nullopt};
+      disk, out, err, &zero_ticks, common::posix_syntax, "/opt/bin/morvastel", std::nullopt, ""};
 
   program_result run(const std::vector<std::string>& args) {
     return run_program(args, services);

@@ -8,7 +8,6 @@
 
 #include "support/describe_list.hpp"
 #include "support/fake_disk.hpp"
-#include "support/string_console.hpp"
 
 namespace morvastel::walk {
 namespace {
@@ -158,20 +157,6 @@ TEST(Walker, ADeepChainNeedsNoDeepStack) {
   EXPECT_EQ(list.path_of(list.entries().front()), "D/" + chain + "leaf");
   EXPECT_EQ(list.path_of(list.entries().back()), "D/d");
   EXPECT_TRUE(list.entries().back().has_children());
-}
-
-std::uint32_t zero_ticks() {
-  return 0;
-}
-
-TEST(ListingPhase, FramesTheWalkWithItsTexts) {
-  fake_disk disk("D");
-  disk.add_file("a");
-  testing::string_console out;
-  const common::file_list list =
-      run_listing_phase("D", disk, common::posix_syntax, out, &zero_ticks);
-  EXPECT_EQ(list.size(), 1U);
-  EXPECT_EQ(out.text(), "liste des fichiers...\rliste des fichiers : 0 ms\n");
 }
 
 }  // namespace

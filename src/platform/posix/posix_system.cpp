@@ -13,6 +13,10 @@
 
 namespace morvastel::platform {
 
+std::string_view executable_suffix() {
+  return "";
+}
+
 common::path_syntax native_path_syntax() {
   return common::posix_syntax;
 }

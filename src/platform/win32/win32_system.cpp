@@ -7,6 +7,10 @@
 
 namespace morvastel::platform {
 
+std::string_view executable_suffix() {
+  return ".exe";
+}
+
 common::path_syntax native_path_syntax() {
   return common::windows_syntax;
 }

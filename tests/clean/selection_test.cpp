@@ -1,5 +1,6 @@
-// Which paths the deletion pass hands to the disk, and in which order.
-#include "clean/clean_pass.hpp"
+// Which entries the selection lets go, and in which order: through a disk that records what
+// it is handed, as the cleaner hands it the selected entries.
+#include "clean/selection.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,6 @@
 
 #include "support/fake_disk.hpp"
 #include "support/path_list.hpp"
-#include "support/string_console.hpp"
 
 namespace morvastel::clean {
 namespace {
@@ -35,6 +35,17 @@ common::pattern_list patterns_of(const std::vector<std::string>& lines) {
   return patterns;
 }
 
+// What the cleaner does with the selection: each entry judged selected goes to the disk.
+void delete_selected(const common::file_list& files, const common::pattern_list& patterns,
+                     common::deletion_mode mode, const guarded_files& guarded, fake_disk& disk) {
+  selection s(files, patterns, mode, guarded, disk);
+  for (const common::file_entry& entry : files.entries()) {
+    if (s.judge(entry) == verdict::selected) {
+      disk.delete_file(files, entry);
+    }
+  }
+}
+
 std::vector<std::string> deleted_by(const std::vector<listed>& paths,
                                     const std::vector<std::string>& patterns,
                                     common::deletion_mode mode) {
@@ -46,7 +57,7 @@ std::vector<std::string> deleted_by(const std::vector<listed>& paths,
 const std::vector<listed> example = {
     {"D/a.obj", false}, {"D/b.txt", false}, {"D/S/c.obj", false}, {"D/S", true}};
 
-TEST(CleanPass, SelectsByModeAndPatternsInListOrder) {
+TEST(Selection, SelectsByModeAndPatternsInListOrder) {
   struct example_case {
     const char* name;
     std::vector<std::string> patterns;
@@ -76,14 +87,14 @@ TEST(CleanPass, SelectsByModeAndPatternsInListOrder) {
   }
 }
 
-TEST(CleanPass, NeverOffersAnEntryWithChildren) {
+TEST(Selection, NeverOffersAnEntryWithChildren) {
   for (common::deletion_mode mode : {DELETE_LISTED, KEEP_LISTED}) {
     const std::vector<std::string> deleted = deleted_by(example, {"S"}, mode);
     EXPECT_EQ(std::find(deleted.begin(), deleted.end(), "D/S"), deleted.end()) << mode;
   }
 }
 
-TEST(CleanPass, OffersAnEmptyDirectoryWhichStays) {
+TEST(Selection, OffersAnEmptyDirectoryWhichStays) {
   fake_disk disk("D");
   disk.add_dir("obj");
   delete_selected(make_list({{"D/obj", false}}), patterns_of({"obj"}), DELETE_LISTED, {}, disk);
@@ -91,7 +102,7 @@ TEST(CleanPass, OffersAnEmptyDirectoryWhichStays) {
   EXPECT_TRUE(disk.exists("obj"));
 }
 
-TEST(CleanPass, ProtectedFilesStayInEitherMode) {
+TEST(Selection, ProtectedFilesStayInEitherMode) {
   const std::vector<listed> sources = {
       {"D/b.cpp", false}, {"D/zc", false},      {"D/foo.c", false},    {"D/Makefile", false},
       {"D/x.C", false},   {"D/res.rc2", false}, {"D/x.cpp.bak", false}};
@@ -104,7 +115,7 @@ TEST(CleanPass, ProtectedFilesStayInEitherMode) {
 
 // The program's own files, as the guard sees them: by identity, found through the listed id,
 // the name, or where the listing's ids cannot be trusted, through every selected entry.
-TEST(CleanPass, GuardedFilesStayUnderAnyName) {
+TEST(Selection, GuardedFilesStayUnderAnyName) {
   struct guard_case {
     const char* name;
     const char* file;                     // the guarded file's name in D/bin
@@ -151,7 +162,7 @@ TEST(CleanPass, GuardedFilesStayUnderAnyName) {
   }
 }
 
-TEST(CleanPass, WithoutADirectoryRecordEveryEntryIsAskedAbout) {
+TEST(Selection, WithoutADirectoryRecordEveryEntryIsAskedAbout) {
   fake_disk disk("D");
   const auto& file = disk.add_file("x.obj");
   disk.add_file("y.obj");
@@ -162,7 +173,7 @@ TEST(CleanPass, WithoutADirectoryRecordEveryEntryIsAskedAbout) {
   EXPECT_EQ(disk.deleted, (std::vector<std::string>{"D/y.obj"}));
 }
 
-TEST(CleanPass, AnIdThatMatchesOnAnotherDeviceIsNoGuard) {
+TEST(Selection, AnIdThatMatchesOnAnotherDeviceIsNoGuard) {
   fake_disk disk("D");
   const auto& file = disk.add_file("x.obj");
   common::file_list list = make_list({{"D/x.obj", false, file.id}});
@@ -173,7 +184,7 @@ TEST(CleanPass, AnIdThatMatchesOnAnotherDeviceIsNoGuard) {
   EXPECT_EQ(disk.deleted, (std::vector<std::string>{"D/x.obj"}));
 }
 
-TEST(CleanPass, ACandidateThatCannotBeAskedAboutIsKept) {
+TEST(Selection, ACandidateThatCannotBeAskedAboutIsKept) {
   fake_disk disk("D");  // the listed file is gone from the disk by the time of the pass
   common::file_list list = make_list({{"D/tool.obj", false, 5}});
   list.set_identity(common::file_list::root_dir, common::dir_identity{{fake_disk::device, 1}});
@@ -183,17 +194,43 @@ TEST(CleanPass, ACandidateThatCannotBeAskedAboutIsKept) {
   EXPECT_TRUE(disk.deleted.empty());
 }
 
-std::uint32_t zero_ticks() {
-  return 0;
-}
-
-TEST(CleanPhase, FramesThePassWithItsTexts) {
-  fake_disk disk("D");
-  testing::string_console out;
-  run_clean_phase(make_list(example), patterns_of({".obj"}), DELETE_LISTED, {}, disk, out,
-                  &zero_ticks);
-  EXPECT_EQ(out.text(), "morvastel...\rmorvastel : 0 ms\n");
-  EXPECT_EQ(disk.deleted.size(), 2U);
+// The verdicts that the preview counts: why each entry stays.
+TEST(Selection, SaysWhyEachEntryStays) {
+  const std::vector<listed> paths = {{"D/a.obj", false, 11},
+                                     {"D/b.cpp", false, 12},
+                                     {"D/own.obj", false, 13},
+                                     {"D/S/x.txt", false, 14},
+                                     {"D/S", true, 15}};
+  struct verdict_case {
+    common::deletion_mode mode;
+    std::vector<verdict> verdicts;  // in list order
+  };
+  const verdict_case cases[] = {
+      {DELETE_LISTED,
+       {verdict::selected, verdict::not_selected, verdict::kept_as_guarded, verdict::not_selected,
+        verdict::not_offered}},
+      {KEEP_LISTED,
+       {verdict::not_selected, verdict::kept_as_protected, verdict::not_selected, verdict::selected,
+        verdict::not_offered}},
+  };
+  for (const verdict_case& c : cases) {
+    fake_disk disk("D");
+    disk.add_file("a.obj");
+    disk.add_file("b.cpp");
+    auto& own = disk.add_file("own.obj");
+    own.id = 13;
+    disk.add_file("S/x.txt");
+    const common::file_list list = make_list(paths);
+    guarded_files guarded;
+    guarded.identities = {{fake_disk::device, 13}};
+    const common::pattern_list patterns = patterns_of({".obj"});
+    selection s(list, patterns, c.mode, guarded, disk);
+    std::vector<verdict> got;
+    for (const common::file_entry& e : list.entries()) {
+      got.push_back(s.judge(e));
+    }
+    EXPECT_EQ(got, c.verdicts) << c.mode;
+  }
 }
 
 }  // namespace

@@ -1,0 +1,76 @@
+#include "clean/selection.hpp"
+
+#include <algorithm>
+#include <optional>
+
+#include "common/protected_suffixes.hpp"
+
+namespace morvastel::clean {
+namespace {
+
+bool same_name(std::string_view a, std::string_view b) {
+  const auto lower = [](char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  };
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) {
+           return lower(x) == lower(y);
+         });
+}
+
+}  // namespace
+
+verdict selection::judge(const common::file_entry& entry) {
+  if (entry.has_children()) {
+    return verdict::not_offered;
+  }
+  const bool matched = ends_with_any_pattern(entry);
+  if (mode_ == common::DELETE_LISTED ? !matched : matched) {
+    return verdict::not_selected;
+  }
+  if (is_protected(entry)) {
+    return verdict::kept_as_protected;
+  }
+  if (is_guarded(entry)) {
+    return verdict::kept_as_guarded;
+  }
+  return verdict::selected;
+}
+
+bool selection::ends_with_any_pattern(const common::file_entry& entry) const {
+  return std::any_of(patterns_.begin(), patterns_.end(), [&](const common::pattern_entry& p) {
+    return files_.path_ends_with(entry, p.suffix);
+  });
+}
+
+bool selection::is_protected(const common::file_entry& entry) const {
+  const auto& suffixes = common::protected_suffixes;
+  return std::any_of(suffixes.begin(), suffixes.end(), [&](std::string_view suffix) {
+    return files_.path_ends_with(entry, suffix);
+  });
+}
+
+bool selection::is_guarded(const common::file_entry& entry) {
+  const std::vector<common::file_identity>& ids = guarded_.identities;
+  if (ids.empty() || !may_be_guarded(entry)) {
+    return false;
+  }
+  const auto now = disk_.identity_at(files_, entry);
+  // Where the file cannot be asked about, keeping it is the safe answer.
+  return !now || std::find(ids.begin(), ids.end(), *now) != ids.end();
+}
+
+// Whether `entry` must be asked about: the listing finds the few candidates for free where its
+// ids can be trusted, and a name finds a guarded file whatever its listing says.
+bool selection::may_be_guarded(const common::file_entry& entry) const {
+  const std::optional<common::dir_identity>& dir = files_.dir(entry.dir()).identity;
+  if (!dir || !dir->listed_ids_reliable) {
+    return true;
+  }
+  const std::vector<common::file_identity>& ids = guarded_.identities;
+  return std::any_of(ids.begin(), ids.end(),
+                     [&](const common::file_identity& g) { return g.inode == entry.id(); }) ||
+         std::any_of(guarded_.names.begin(), guarded_.names.end(),
+                     [&](const std::string& name) { return same_name(name, entry.name()); });
+}
+
+}  // namespace morvastel::clean

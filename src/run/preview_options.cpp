@@ -1,0 +1,72 @@
+#include "run/preview_options.hpp"
+
+namespace morvastel::run {
+namespace {
+
+preview_options usage_error(std::string problem) {
+  preview_options o;
+  o.what = preview_options::action::usage_error;
+  o.problem = std::move(problem);
+  return o;
+}
+
+}  // namespace
+
+std::string_view preview_usage() {
+  return "usage: morvastel-preview [--config FILE] [--null] DIR\n"
+         "Prints every file that `morvastel DIR` would delete now, one path a line, in the\n"
+         "order in which it would delete them. Deletes nothing.\n"
+         "  --config FILE  read FILE instead of the morvastel.txt beside this program\n"
+         "  -0, --null     end each path with a zero byte instead of a line feed\n"
+         "  --help         print this text\n"
+         "  --version      print the version\n";
+}
+
+preview_options parse_preview_options(const std::vector<std::string>& args) {
+  preview_options o;
+  std::vector<std::string> operands;
+  bool options_ended = false;
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (options_ended || a.empty() || a == "-" || a.front() != '-') {
+      operands.push_back(a);
+    } else if (a == "--") {
+      options_ended = true;
+    } else if (a == "--help") {
+      o.what = preview_options::action::help;
+      return o;
+    } else if (a == "--version") {
+      o.what = preview_options::action::version;
+      return o;
+    } else if (a == "--null" || a == "-0") {
+      o.null_ends = true;
+    } else if (a == "--config" || a.rfind("--config=", 0) == 0) {
+      std::string file;
+      if (a == "--config") {
+        if (i + 1 == args.size()) {
+          return usage_error("--config needs a FILE");
+        }
+        file = args[++i];
+      } else {
+        file = a.substr(sizeof "--config=" - 1);
+      }
+      if (file.empty()) {
+        return usage_error("--config needs a FILE");
+      }
+      o.config = std::move(file);
+    } else {
+      return usage_error("unknown option " + a);
+    }
+  }
+  if (operands.size() != 1) {
+    return usage_error(operands.empty() ? "no DIR given" : "one DIR only");
+  }
+  if (operands.front().empty()) {
+    return usage_error("DIR is empty");
+  }
+  o.dir = std::move(operands.front());
+  o.what = preview_options::action::preview;
+  return o;
+}
+
+}  // namespace morvastel::run
