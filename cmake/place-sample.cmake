@@ -3,6 +3,7 @@
 # The build's side of the sample configuration: DIRECTORY/morvastel.txt.sample is always the
 # current SAMPLE; DIRECTORY/morvastel.txt is written only where there is none, since once it
 # exists it may hold the user's own lines.
+cmake_minimum_required(VERSION 3.25)
 foreach(required SAMPLE DIRECTORY)
   if(NOT DEFINED ${required})
     message(FATAL_ERROR "place-sample.cmake: -D${required}=... is missing")
