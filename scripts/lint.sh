@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Static checks: clang-tidy (the checks of .clang-tidy, every finding an error) over the C++
-# sources of src/ and tests/, and clang-format over every source and header of src/, tests/
-# and bench/. Exits non-zero on any finding.
+# Static checks: no tracked file that a build or a run makes, clang-tidy (the checks of
+# .clang-tidy, every finding an error) over the C++ sources of src/ and tests/, and clang-format
+# over every source and header of src/, tests/ and bench/. Exits non-zero on any finding.
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -25,6 +25,32 @@ project_files() {
 }
 
 status=0
+
+# What builds, packaging, Python and the benchmark leave behind. Once committed, such a file
+# goes stale and shows up as a change after every build; .gitignore keeps most of them out, but
+# not from `git add -f` or from before the ignore rule existed.
+generated_patterns=(
+  '(^|/)__pycache__/' '\.py[co]$'
+  '^build/' '^bench/out/'
+  '(^|/)CMakeFiles/' '(^|/)_CPack_Packages/' '(^|/)Testing/Temporary/'
+  '(^|/)(CMakeCache\.txt|cmake_install\.cmake|CTestTestfile\.cmake|compile_commands\.json)$'
+  '(^|/)(build\.ninja|\.ninja_deps|\.ninja_log|install_manifest\.txt)$'
+  '(^|/)(CPackConfig|CPackSourceConfig)\.cmake$'
+  '\.(o|obj|a|so|exe|dll|gch|pch|pdb|ilk)$'
+  '(^|/)morvastel-[0-9][^/]*\.(tar\.gz|zip)$'
+)
+
+echo "== tracked generated files"
+if git -C "$root" rev-parse --is-inside-work-tree > /dev/null 2>&1; then
+  pattern="$(IFS='|'; echo "${generated_patterns[*]}")"
+  mapfile -t generated < <(git -C "$root" ls-files --cached | grep -E "$pattern" || true)
+  if [ "${#generated[@]}" -gt 0 ]; then
+    printf 'tracked, but made by a build or a run: %s\n' "${generated[@]}" >&2
+    status=1
+  fi
+else
+  echo "not a git checkout: nothing is tracked"
+fi
 
 echo "== clang-tidy"
 mapfile -t built < <(python3 - "$db" <<'PY'

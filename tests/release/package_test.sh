@@ -1,0 +1,204 @@
+#!/usr/bin/env bash
+# The release archives as a user gets them. Each one is unpacked into a temporary folder and
+# checked for its exact list of files; the unpacked program is then run there on a small tree,
+# which shows that it reads the morvastel.txt shipped beside it: an .obj goes, a .cpp stays.
+# The Windows zip's text files must have CR LF line ends, and its programs run under wine in
+# a throwaway prefix.
+#
+#   bash tests/release/package_test.sh [linux] [win32]      (both when none is named)
+#
+# The archives must be made first: cmake --workflow --preset package (linux) and
+# cmake --workflow --preset win32-package (win32).
+set -uo pipefail
+
+root="$(cd "$(dirname "$0")/../.." && pwd)"
+platforms=("$@")
+if [ "${#platforms[@]}" -eq 0 ]; then
+  platforms=(linux win32)
+fi
+
+failures=0
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+
+scratch="$(mktemp -d)"
+wine_prefix="$scratch/wine"
+cleanup() {
+  if [ -d "$wine_prefix" ]; then
+    "$root/cmake/wine-run.sh" "$wine_prefix" --stop
+  fi
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+# Sets `archive` to the archive that WORKFLOW writes into build/PRESET, named by the version
+# that build was configured with, and `version` to that version; fails when it is not there.
+find_archive() {
+  local preset=$1 system=$2 extension=$3 workflow=$4
+  version="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' \
+    "$root/build/$preset/CMakeCache.txt" 2>/dev/null)"
+  archive="$root/build/$preset/morvastel-$version-$system.$extension"
+  echo "== $archive"
+  if [ -z "$version" ] || [ ! -f "$archive" ]; then
+    fail "no $archive: run cmake --workflow --preset $workflow"
+    return 1
+  fi
+}
+
+# Compares the archive's file list (one name a line, any order) with the expected one.
+check_list() {
+  local archive=$1 expected=$2 listed=$3
+  if ! diff <(printf '%s\n' "$expected" | sort) <(printf '%s\n' "$listed" | sort); then
+    fail "$archive: the files above differ (< expected, > in the archive)"
+  fi
+}
+
+# A small tree with outputs the sample lists and files it keeps, in $scratch/DIR.
+make_tree() {
+  local dir="$scratch/$1"
+  mkdir -p "$dir/sub"
+  : > "$dir/a.obj"
+  : > "$dir/sub/b.obj"
+  : > "$dir/main.cpp"
+  : > "$dir/sub/c.cpp"
+  : > "$dir/notes.md"
+}
+
+check_tree() {
+  local label=$1 dir="$scratch/$2"
+  for gone in a.obj sub/b.obj; do
+    if [ -e "$dir/$gone" ]; then
+      fail "$label: $gone is still there: the shipped morvastel.txt was not read"
+    fi
+  done
+  for kept in main.cpp sub/c.cpp notes.md; do
+    if [ ! -e "$dir/$kept" ]; then
+      fail "$label: $kept was deleted"
+    fi
+  done
+}
+
+# Starts a program that never exits (COMMAND...), in $scratch, with its output in OUT; waits
+# for its third line, checks that it still runs, and ends it.
+run_to_third_line() {
+  local label=$1 out=$2
+  shift 2
+  : > "$out"
+  (cd "$scratch" && exec "$@") >> "$out" 2>&1 &
+  local pid=$! waited=0
+  while [ "$(tr -cd '\n' < "$out" | wc -c)" -lt 3 ]; do
+    if ! kill -0 "$pid" 2>/dev/null; then
+      fail "$label: ended before its third line: $(cat -v "$out")"
+      return
+    fi
+    if [ "$waited" -ge 600 ]; then
+      fail "$label: no third line in 60 s: $(cat -v "$out")"
+      kill "$pid" 2>/dev/null
+      wait "$pid" 2>/dev/null
+      return
+    fi
+    sleep 0.1
+    waited=$((waited + 1))
+  done
+  if ! kill -0 "$pid" 2>/dev/null; then
+    fail "$label: exited after its third line; it waits until it is ended"
+  fi
+  kill "$pid" 2>/dev/null
+  wait "$pid" 2>/dev/null
+  if grep -q "unable to find" "$out"; then
+    fail "$label: $(tr -d '\r' < "$out" | grep "unable to find")"
+  fi
+}
+
+# The preview names itself and the version the archive is named by.
+check_preview_version() {
+  local label=$1 version=$2 output
+  shift 2
+  output="$("$@" --version 2>&1 | tr -d '\r')"
+  if ! grep -q "morvastel-preview" <<<"$output" || ! grep -qF "$version" <<<"$output"; then
+    fail "$label: --version printed: $output"
+  fi
+}
+
+test_linux() {
+  local version archive unpacked
+  find_archive release Linux tar.gz package || return
+  check_list "$archive" "bin/morvastel
+bin/morvastel-preview
+bin/morvastel.txt
+share/man/man1/morvastel.1
+share/man/man1/morvastel-preview.1
+share/doc/morvastel/README.md" "$(tar -tzf "$archive" | grep -v '/$')"
+
+  unpacked="$scratch/linux unpacked"
+  mkdir -p "$unpacked"
+  tar -xzf "$archive" -C "$unpacked"
+  if ! cmp -s "$unpacked/bin/morvastel.txt" "$root/morvastel.txt"; then
+    fail "$archive: bin/morvastel.txt is not the sample"
+  fi
+  make_tree linux-tree
+  run_to_third_line "unpacked bin/morvastel" "$scratch/linux.out" \
+    "$unpacked/bin/morvastel" linux-tree
+  check_tree "unpacked bin/morvastel" linux-tree
+  if [ -x "$unpacked/bin/morvastel-preview" ]; then
+    check_preview_version "unpacked bin/morvastel-preview" "$version" \
+      "$unpacked/bin/morvastel-preview"
+  fi
+}
+
+# Every line of FILE ends with CR LF, and without the CRs it is SOURCE.
+check_crlf() {
+  local file=$1 source=$2 label=$3
+  if [ ! -s "$file" ] || LC_ALL=C grep -qv $'\r$' "$file"; then
+    fail "$label: not every line ends with CR LF"
+  fi
+  if ! tr -d '\r' < "$file" | cmp -s - "$source"; then
+    fail "$label: its text is not that of $(basename "$source")"
+  fi
+}
+
+test_win32() {
+  local version archive unpacked
+  find_archive win32 win32 zip win32-package || return
+  check_list "$archive" "morvastel.exe
+morvastel-preview.exe
+morvastel.txt
+README.txt" "$(unzip -Z1 "$archive" | grep -v '/$')"
+
+  unpacked="$scratch/win32 unpacked"
+  mkdir -p "$unpacked"
+  unzip -q "$archive" -d "$unpacked"
+  check_crlf "$unpacked/morvastel.txt" "$root/morvastel.txt" "$archive: morvastel.txt"
+  check_crlf "$unpacked/README.txt" "$root/README.md" "$archive: README.txt"
+
+  # The first program started in a prefix creates it: done beforehand, so that the wait for
+  # the third line measures the program alone.
+  "$root/cmake/wine-run.sh" "$wine_prefix" --start
+  make_tree win32-tree
+  run_to_third_line "unpacked morvastel.exe" "$scratch/win32.out" \
+    "$root/cmake/wine-run.sh" "$wine_prefix" "$unpacked/morvastel.exe" win32-tree
+  check_tree "unpacked morvastel.exe" win32-tree
+  if [ -f "$unpacked/morvastel-preview.exe" ]; then
+    check_preview_version "unpacked morvastel-preview.exe" "$version" \
+      "$root/cmake/wine-run.sh" "$wine_prefix" "$unpacked/morvastel-preview.exe"
+  fi
+}
+
+for platform in "${platforms[@]}"; do
+  case $platform in
+    linux) test_linux ;;
+    win32) test_win32 ;;
+    *)
+      echo "usage: $0 [linux] [win32]" >&2
+      exit 2
+      ;;
+  esac
+done
+
+if [ "$failures" -ne 0 ]; then
+  echo "package test: $failures failure(s)" >&2
+  exit 1
+fi
+echo "package test: every archive as expected"
