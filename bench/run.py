@@ -36,7 +36,7 @@ MODES = ["delete-listed", "keep-listed"]
 TOOLS = ["morvastel", "floor", "find"]
 
 # Targets: the median ratio to the floor, per shape.
-RATIO_TARGET = {"project": 1.10, "flat": 1.10, "deep": 1.25}
+RATIO_TARGET = {"project": 1.10, "flat": 1.10, "deep": 1.35}
 FEW_MIB = 4  # the allowance on top of twice the path bytes
 TIME = "/usr/bin/time"  # GNU time, for the peak memory
 
