@@ -12,9 +12,8 @@ bool same_name(std::string_view a, std::string_view b) {
   const auto lower = [](char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
   };
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) {
-           return lower(x) == lower(y);
-         });
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                            [&](char x, char y) { return lower(x) == lower(y); });
 }
 
 }  // namespace
@@ -44,9 +43,8 @@ bool selection::ends_with_any_pattern(const common::file_entry& entry) const {
 
 bool selection::is_protected(const common::file_entry& entry) const {
   const auto& suffixes = common::protected_suffixes;
-  return std::any_of(suffixes.begin(), suffixes.end(), [&](std::string_view suffix) {
-    return files_.path_ends_with(entry, suffix);
-  });
+  return std::any_of(suffixes.begin(), suffixes.end(),
+                     [&](std::string_view suffix) { return files_.path_ends_with(entry, suffix); });
 }
 
 bool selection::is_guarded(const common::file_entry& entry) {

@@ -25,8 +25,8 @@ clean::guarded_files own_files(const program_services& services, const std::stri
   add_path(program_path);
   add_path(services.real_executable);
   for (const std::string& name : beside) {
-    add_path(config::path_beside_program(program_path, services.syntax, services.real_executable,
-                                         name));
+    add_path(
+        config::path_beside_program(program_path, services.syntax, services.real_executable, name));
     guarded.add_name(name);
   }
   return guarded;

@@ -49,8 +49,8 @@ class path_writer {
 };
 
 struct tally {
-  std::size_t listed{};     // entries that are no directories
-  std::size_t selected{};   // printed
+  std::size_t listed{};    // entries that are no directories
+  std::size_t selected{};  // printed
   std::size_t protected_kept{};
 };
 
@@ -69,10 +69,9 @@ int preview(const preview_options& options, const std::string& program_path,
       own_files(services, program_path,
                 {std::string(cleaner_name) + suffix, std::string(config::config_file_name)});
 
-  const std::string path =
-      options.config ? *options.config
-                     : config::config_path_for(program_path, services.syntax,
-                                               services.real_executable);
+  const std::string path = options.config ? *options.config
+                                          : config::config_path_for(program_path, services.syntax,
+                                                                    services.real_executable);
   config::configuration config;
   const config::config_read read = config::read_configuration(path, services.disk, config);
   switch (read.status) {
@@ -92,8 +91,7 @@ int preview(const preview_options& options, const std::string& program_path,
 
   const common::file_list files =
       walk::build_file_list(options.dir, services.disk, services.syntax);
-  clean::selection selection(files, config.patterns, config.deletion_mode, guarded,
-                             services.disk);
+  clean::selection selection(files, config.patterns, config.deletion_mode, guarded, services.disk);
   path_writer writer(files, services.out, options.null_ends ? '\0' : '\n');
   tally t;
   for (const common::file_entry& entry : files.entries()) {

@@ -120,19 +120,19 @@ TEST(Selection, GuardedFilesStayUnderAnyName) {
     const char* name;
     const char* file;                     // the guarded file's name in D/bin
     std::optional<std::uint64_t> listed;  // the id the listing gave, where not the real one
-    bool trusted_ids;                     // whether bin's listing ids can be trusted
     std::vector<std::string> names;       // the guarded files' own names
     int questions;                        // how many entries the disk is asked about
+    bool trusted_ids;                     // whether bin's listing ids can be trusted
   };
   const std::vector<std::string> own = {"tool.obj"};
   const guard_case cases[] = {
-      {"the listed id finds it", "tool.obj", std::nullopt, true, {}, 1},
+      {"the listed id finds it", "tool.obj", std::nullopt, {}, 1, true},
       // An overlay after a copy-up lists the upper inode, and reports the lower one.
-      {"a listed id that misleads, found by its name", "tool.obj", 555, true, own, 1},
-      {"a name matches whatever its case", "TOOL.OBJ", 555, true, own, 1},
-      {"a hard link of another name where ids cannot be trusted", "alias.obj", 555, false, own, 3},
+      {"a listed id that misleads, found by its name", "tool.obj", 555, own, 1, true},
+      {"a name matches whatever its case", "TOOL.OBJ", 555, own, 1, true},
+      {"a hard link of another name where ids cannot be trusted", "alias.obj", 555, own, 3, false},
       // On a file system that lists true ids, only the candidates cost a question.
-      {"a trusted listing asks about candidates only", "tool.obj", std::nullopt, true, own, 1},
+      {"a trusted listing asks about candidates only", "tool.obj", std::nullopt, own, 1, true},
   };
   for (const guard_case& c : cases) {
     fake_disk disk("D");

@@ -30,31 +30,55 @@ TEST(ReadConfiguration, SaysHowTheReadingEnded) {
   struct ending_case {
     const char* name;
     std::optional<std::string> text;  // none: no such file
-    bool runs_out_of_memory;          // the read after the text throws
     std::optional<std::size_t> fails_after;
-    read_status status;
-    bool incomplete;
     std::vector<std::string> patterns;  // newest first
+    read_status status;
     common::deletion_mode mode;
+    bool runs_out_of_memory;  // the read after the text throws
+    bool incomplete;
   };
   const ending_case cases[] = {
       {"every line read",
        "// outputs\n.obj\n!\r\n.tmp\n\n.cpp\n.pdb",
-       false,
        std::nullopt,
-       read_status::read,
-       false,
        {".pdb", ".tmp", ".obj"},
-       common::KEEP_LISTED},
-      {"no file", std::nullopt, false, std::nullopt, read_status::not_found, false, {},
-       common::DELETE_LISTED},
-      {"memory runs out on the last line", "!\n.obj\n.t", true, std::nullopt,
-       read_status::out_of_memory, true, {".obj"}, common::KEEP_LISTED},
+       read_status::read,
+       common::KEEP_LISTED,
+       false,
+       false},
+      {"no file",
+       std::nullopt,
+       std::nullopt,
+       {},
+       read_status::not_found,
+       common::DELETE_LISTED,
+       false,
+       false},
+      {"memory runs out on the last line",
+       "!\n.obj\n.t",
+       std::nullopt,
+       {".obj"},
+       read_status::out_of_memory,
+       common::KEEP_LISTED,
+       true,
+       true},
       // The line the failure cut off never reaches the parser.
-      {"a read fails halfway", ".obj\n.tmp\n.log\n", false, 7, read_status::read_failed, true,
-       {".obj"}, common::DELETE_LISTED},
-      {"a read fails at once", ".obj\n", false, 0, read_status::read_failed, true, {},
-       common::DELETE_LISTED},
+      {"a read fails halfway",
+       ".obj\n.tmp\n.log\n",
+       7,
+       {".obj"},
+       read_status::read_failed,
+       common::DELETE_LISTED,
+       false,
+       true},
+      {"a read fails at once",
+       ".obj\n",
+       0,
+       {},
+       read_status::read_failed,
+       common::DELETE_LISTED,
+       false,
+       true},
   };
   for (const ending_case& c : cases) {
     fake_disk disk("D");

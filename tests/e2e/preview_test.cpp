@@ -95,7 +95,7 @@ void expect_preview_matches_cleaner(const installed_pair& programs, const std::s
   const path_set after = files_of(root);
   path_set deleted;
   for (const std::string& path : before) {
-    if (after.count(path) == 0) {
+    if (!after.contains(path)) {
       deleted.insert(path);
     }
   }

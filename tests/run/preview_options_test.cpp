@@ -14,30 +14,30 @@ using action = preview_options::action;
 TEST(PreviewOptions, ReadTheCommandLine) {
   struct line_case {
     std::vector<std::string> args;  // after the program's own path
-    action what;
     std::string dir;
     std::optional<std::string> config;
+    action what;
     bool null_ends;
   };
   const line_case cases[] = {
-      {{"D"}, action::preview, "D", std::nullopt, false},
-      {{"--null", "D"}, action::preview, "D", std::nullopt, true},
-      {{"D", "-0"}, action::preview, "D", std::nullopt, true},
-      {{"--config", "/etc/x.txt", "D"}, action::preview, "D", "/etc/x.txt", false},
-      {{"--config=x.txt", "-0", "D/"}, action::preview, "D/", "x.txt", true},
-      {{"--", "-D"}, action::preview, "-D", std::nullopt, false},
-      {{"-"}, action::preview, "-", std::nullopt, false},
-      {{"--help"}, action::help, "", std::nullopt, false},
-      {{"D", "--help"}, action::help, "", std::nullopt, false},
-      {{"--version"}, action::version, "", std::nullopt, false},
-      {{}, action::usage_error, "", std::nullopt, false},
-      {{""}, action::usage_error, "", std::nullopt, false},
-      {{"D", "E"}, action::usage_error, "", std::nullopt, false},
-      {{"--nul", "D"}, action::usage_error, "", std::nullopt, false},
-      {{"-x", "D"}, action::usage_error, "", std::nullopt, false},
-      {{"D", "--config"}, action::usage_error, "", std::nullopt, false},
-      {{"--config=", "D"}, action::usage_error, "", std::nullopt, false},
-      {{"--config", "", "D"}, action::usage_error, "", std::nullopt, false},
+      {{"D"}, "D", std::nullopt, action::preview, false},
+      {{"--null", "D"}, "D", std::nullopt, action::preview, true},
+      {{"D", "-0"}, "D", std::nullopt, action::preview, true},
+      {{"--config", "/etc/x.txt", "D"}, "D", "/etc/x.txt", action::preview, false},
+      {{"--config=x.txt", "-0", "D/"}, "D/", "x.txt", action::preview, true},
+      {{"--", "-D"}, "-D", std::nullopt, action::preview, false},
+      {{"-"}, "-", std::nullopt, action::preview, false},
+      {{"--help"}, "", std::nullopt, action::help, false},
+      {{"D", "--help"}, "", std::nullopt, action::help, false},
+      {{"--version"}, "", std::nullopt, action::version, false},
+      {{}, "", std::nullopt, action::usage_error, false},
+      {{""}, "", std::nullopt, action::usage_error, false},
+      {{"D", "E"}, "", std::nullopt, action::usage_error, false},
+      {{"--nul", "D"}, "", std::nullopt, action::usage_error, false},
+      {{"-x", "D"}, "", std::nullopt, action::usage_error, false},
+      {{"D", "--config"}, "", std::nullopt, action::usage_error, false},
+      {{"--config=", "D"}, "", std::nullopt, action::usage_error, false},
+      {{"--config", "", "D"}, "", std::nullopt, action::usage_error, false},
   };
   for (const line_case& c : cases) {
     std::vector<std::string> args{"morvastel-preview"};
