@@ -105,15 +105,31 @@ TEST(Win32Disk, DeletesFilesOnlyAndPassesOverTheRestSilently) {
   ::SetFileAttributesA(read_only.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
-TEST(Win32Disk, NothingIsRecognisedByIdentity) {
+TEST(Win32Disk, IdentitiesAreTheFilesOwnWhateverTheirName) {
   temp_tree t;
   t.file("a");
+  t.file("b");
+  t.dir("d");
+  ASSERT_NE(::CreateHardLinkA(t.at("hard").string().c_str(), t.at("a").string().c_str(), nullptr),
+            0);
   const auto disk = make_native_disk();
-  const std::string path = t.at("a").string();
-  const common::file_list list = list_below(t.str(), {"a"});
-  EXPECT_EQ(disk->identity_at(list, list.entries()[0]), std::nullopt);
-  EXPECT_EQ(disk->identity_of(path), std::nullopt);
-  const auto input = disk->open_input(path);
+  const common::file_list list = list_below(t.str(), {"a", "b", "hard", "missing"});
+  const auto at = [&](std::size_t i) { return disk->identity_at(list, list.entries()[i]); };
+  ASSERT_TRUE(at(0).has_value());
+  EXPECT_EQ(at(0), disk->identity_of(t.at("a").string()));
+  EXPECT_EQ(at(2), at(0));
+  EXPECT_NE(at(1), at(0));
+  EXPECT_EQ(at(3), std::nullopt);
+  EXPECT_EQ(disk->identity_of(t.at("missing").string()), std::nullopt);
+  const std::string d = t.at("d").string();
+  const disk_interface::dir_handle dir = disk->open_dir(disk_interface::no_dir, d, d);
+  const auto listed = disk->identify_dir(dir);
+  disk->close_dir(dir);
+  ASSERT_TRUE(listed.has_value());
+  EXPECT_EQ(listed->id, disk->identity_of(d));
+  EXPECT_TRUE(listed->listed_ids_reliable);  // the listing gives no ids that could mislead
+  // The held configuration needs none: Windows keeps it from being deleted.
+  const auto input = disk->open_input(t.at("a").string());
   ASSERT_NE(input, nullptr);
   EXPECT_EQ(input->identity(), std::nullopt);
 }
