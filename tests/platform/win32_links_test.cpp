@@ -26,9 +26,9 @@ using testing::host_path_of;
 
 constexpr std::chrono::seconds host_timeout{30};
 
-// The host's shell quoting of a path.
-std::string quoted(const fs::path& p) {
-  return "'" + host_path_of(p) + "'";
+// The host's path of `relative` below the tree, quoted for its shell; it need not exist.
+std::string quoted(const exact_tree& t, const std::string& relative) {
+  return "'" + host_path_of(t.root()) + "/" + relative + "'";
 }
 
 common::file_list walk_of(const fs::path& dir, disk_interface& disk) {
@@ -53,8 +53,8 @@ TEST_F(Win32Links, AHostLinkIsListedAsALinkAndNeverDescendedInto) {
   base.file("outside/precious.obj", "precious");
   base.file("outside/S/deep.obj", "precious");
   base.file("T/own.obj");
-  on_host("ln -s " + quoted(base.at("outside")) + " " + quoted(base.at("T/L")) + " && ln -s " +
-          quoted(base.at("outside")) + " " + quoted(base.at("T/L.obj")));
+  on_host("ln -s " + quoted(base, "outside") + " " + quoted(base, "T/L") + " && ln -s " +
+          quoted(base, "outside") + " " + quoted(base, "T/L.obj"));
   const auto disk = make_native_disk();
   const common::file_list list = walk_of(base.at("T"), *disk);
   const std::string t = base.at("T").string();
@@ -71,7 +71,7 @@ TEST_F(Win32Links, AHostLinkIsListedAsALinkAndNeverDescendedInto) {
 
 TEST_F(Win32Links, TheStartItselfMayBeALink) {
   base.file("real/x.obj");
-  on_host("ln -s " + quoted(base.at("real")) + " " + quoted(base.at("alias")));
+  on_host("ln -s " + quoted(base, "real") + " " + quoted(base, "alias"));
   const auto disk = make_native_disk();
   const common::file_list list = walk_of(base.at("alias"), *disk);
   EXPECT_EQ(testing::describe(list), (std::vector<std::string>{base.at("alias/x.obj").string()}));
@@ -86,8 +86,8 @@ TEST_F(Win32Links, ALinkSwappedInBeforeADirectoryIsOpenedIsNotListed) {
   const std::string t = base.at("T").string();
   const disk_interface::dir_handle start = disk->open_dir(disk_interface::no_dir, t, t);
   ASSERT_NE(start, disk_interface::no_dir);
-  on_host("mv " + quoted(base.at("T/S")) + " " + quoted(base.at("moved")) + " && ln -s " +
-          quoted(base.at("outside")) + " " + quoted(base.at("T/S")));
+  on_host("mv " + quoted(base, "T/S") + " " + quoted(base, "moved") + " && ln -s " +
+          quoted(base, "outside") + " " + quoted(base, "T/S"));
   EXPECT_EQ(disk->open_dir(start, t + "\\S", "S"), disk_interface::no_dir);
   disk->close_dir(start);
 }
@@ -122,17 +122,17 @@ TEST_F(Win32Links, ADirectorySwappedBetweenTheListingAndTheDeletionIsNotEntered)
     }
     const auto disk = make_native_disk();
     const common::file_list list = walk_of(t.at("T"), *disk);
-    const fs::path swapped = t.at("T/" + std::string(c.swapped));
-    std::string command = "mv " + quoted(swapped) + " " + quoted(t.at("moved")) + " && ";
+    const std::string swapped = quoted(t, "T/" + std::string(c.swapped));
+    std::string command = "mv " + swapped + " " + quoted(t, "moved") + " && ";
     switch (c.by) {
       case stand_in::link_outside:
-        command += "ln -s " + quoted(t.at("outside")) + " " + quoted(swapped);
+        command += "ln -s " + quoted(t, "outside") + " " + swapped;
         break;
       case stand_in::link_to_itself:
-        command += "ln -s " + quoted(t.at("moved")) + " " + quoted(swapped);
+        command += "ln -s " + quoted(t, "moved") + " " + swapped;
         break;
       case stand_in::other_directory:
-        command += "mv " + quoted(t.at("other")) + " " + quoted(swapped);
+        command += "mv " + quoted(t, "other") + " " + swapped;
         break;
     }
     on_host(command);
@@ -150,17 +150,25 @@ TEST_F(Win32Links, ADirectorySwappedBetweenTheListingAndTheDeletionIsNotEntered)
 }
 
 TEST_F(Win32Links, TheStartReplacedAfterTheListingIsNotDeletedIn) {
-  base.file("T/a.obj", "listed");
-  base.file("T/S/b.obj", "listed");
-  const auto disk = make_native_disk();
-  const common::file_list list = walk_of(base.at("T"), *disk);
   // The host renames what wine would refuse to: the program holds the start.
-  on_host("mv " + quoted(base.at("T")) + " " + quoted(base.at("T_moved")) + " && mkdir -p " +
-          quoted(base.at("T/S")) + " && echo other > " + quoted(base.at("T/a.obj")) +
-          " && echo other > " + quoted(base.at("T/S/b.obj")));
-  delete_all(*disk, list);
-  EXPECT_EQ(base.read("T/a.obj"), "other\n");
-  EXPECT_EQ(base.read("T/S/b.obj"), "other\n");
+  const std::string by_directory = "mkdir -p " + quoted(base, "T/S");
+  const std::string by_link = "mkdir -p " + quoted(base, "elsewhere/S") + " && ln -s " +
+                              quoted(base, "elsewhere") + " " + quoted(base, "T");
+  for (const std::string& replacement : {by_directory, by_link}) {
+    SCOPED_TRACE(replacement);
+    base.file("T/a.obj", "listed");
+    base.file("T/S/b.obj", "listed");
+    const auto disk = make_native_disk();
+    const common::file_list list = walk_of(base.at("T"), *disk);
+    on_host("rm -rf " + quoted(base, "T_moved") + " " + quoted(base, "elsewhere") + " && mv " +
+            quoted(base, "T") + " " + quoted(base, "T_moved") + " && " + replacement +
+            " && echo other > " + quoted(base, "T/a.obj") + " && echo other > " +
+            quoted(base, "T/S/b.obj"));
+    delete_all(*disk, list);
+    EXPECT_EQ(base.read("T/a.obj"), "other\n");
+    EXPECT_EQ(base.read("T/S/b.obj"), "other\n");
+    on_host("rm -rf " + quoted(base, "T"));
+  }
 }
 
 TEST_F(Win32Links, TheStartAndTheChainAreHeldAgainstRenaming) {

@@ -146,6 +146,37 @@ TEST(Win32Names, ANameNoPathReachesAsListedIsPassedOver) {
   }
 }
 
+// The argument is the user's spelling: it names what Windows reads it as, with the separator
+// that the list's paths go on with, and the listing, the hold and the deletion all agree.
+TEST(Win32Names, TheArgumentIsTheDirectoryWindowsReadsItAs) {
+  struct argument_case {
+    const char* argument;
+    bool exact;  // given in the exact form
+    const char* cleaned;
+  };
+  const argument_case cases[] = {
+      {"S", false, "S"},    {"S ", false, "S "},  // a blank inside a path is kept
+      {"S.", false, "S"},  // a dot at the end of a directory's name is dropped, inside a path too
+      {"S.\\", false, "S"}, {"S.", true, "S."},
+  };
+  const std::vector<std::string> dirs = {"S", "S ", "S."};
+  for (const argument_case& c : cases) {
+    SCOPED_TRACE(c.argument);
+    exact_tree t;
+    for (const std::string& d : dirs) {
+      make_exactly(t, {d + "/in.obj", d + "/U./deep.obj"});
+    }
+    const std::string root = (c.exact ? R"(\\?\)" : "") + t.str() + "\\" + c.argument;
+    const auto disk = make_native_disk();
+    delete_all(*disk, walk::build_file_list(root, *disk, common::windows_syntax));
+    for (const std::string& d : dirs) {
+      const bool cleaned = d == c.cleaned;
+      EXPECT_EQ(exists_below(t, d + "/in.obj"), !cleaned) << "[" << d << "]";
+      EXPECT_EQ(exists_below(t, d + "/U./deep.obj"), !cleaned) << "[" << d << "]";
+    }
+  }
+}
+
 TEST(Win32Names, PlainNamesUpToThePathLimitAreDeletedAsBefore) {
   exact_tree t;
   // A file whose path is the longest the ANSI calls take, and one longer than they take.
