@@ -37,7 +37,8 @@ std::string executable_path() {
   }
 }
 
-// Windows has no limit on open handles that a deep walk could reach: it holds none open.
+// Windows sets no limit on open handles that the one handle per directory level of a deep walk
+// could reach.
 void raise_open_file_limit() {}
 
 void wait_forever() {
