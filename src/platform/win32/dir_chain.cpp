@@ -31,7 +31,7 @@ const dir_address* dir_chain::reach(const common::file_list& list, std::uint32_t
     level next{m, owned_handle(), above.address.below(list.dir_name(m))};
     const std::string* path = next.address.path();
     if (above.handle.valid() && path != nullptr) {
-      next.handle = open_held_dir(*path, false, list.dir(m).identity);
+      next.handle = open_held_dir(*path, false, list.dir(m).identity).handle;
     }
     levels_.push_back(std::move(next));
   }
@@ -45,7 +45,7 @@ dir_chain::level dir_chain::open_root(const common::file_list& list) const {
   level at_root{
       root, owned_handle(),
       start_.serial == list.serial() ? start_.address : dir_address::of_start(list.root())};
-  at_root.handle = open_held_dir(list.root(), true, list.dir(root).identity);
+  at_root.handle = open_held_dir(list.root(), true, list.dir(root).identity).handle;
   return at_root;
 }
 

@@ -17,14 +17,6 @@ common::file_identity identity_from(const BY_HANDLE_FILE_INFORMATION& info) {
 
 }  // namespace
 
-std::optional<common::file_identity> identity_of_handle(HANDLE handle) {
-  BY_HANDLE_FILE_INFORMATION info{};
-  if (::GetFileInformationByHandle(handle, &info) == 0) {
-    return std::nullopt;
-  }
-  return identity_from(info);
-}
-
 std::optional<common::file_identity> identity_of_path(const std::string& path, bool follow_links) {
   // Attributes only: the file may be open, even without any sharing, and still be asked.
   const DWORD flags =
@@ -32,14 +24,15 @@ std::optional<common::file_identity> identity_of_path(const std::string& path, b
   const owned_handle h(::CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES,
                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                      nullptr, OPEN_EXISTING, flags, nullptr));
-  if (!h.valid()) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!h.valid() || ::GetFileInformationByHandle(h.get(), &info) == 0) {
     return std::nullopt;
   }
-  return identity_of_handle(h.get());
+  return identity_from(info);
 }
 
-owned_handle open_held_dir(const std::string& path, bool is_start,
-                           const std::optional<common::dir_identity>& expected) {
+held_dir open_held_dir(const std::string& path, bool is_start,
+                       const std::optional<common::dir_identity>& expected) {
   // Listing access, not attributes alone: only a handle that may read the directory takes
   // part in the sharing checks, so only such a handle keeps others from renaming it.
   // Reading and writing are shared, so that files come and go in it as usual; deletion,
@@ -51,7 +44,7 @@ owned_handle open_held_dir(const std::string& path, bool is_start,
                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, flags,
                                nullptr));
   if (!h.valid()) {
-    return h;
+    return {};
   }
   BY_HANDLE_FILE_INFORMATION info{};
   if (::GetFileInformationByHandle(h.get(), &info) == 0 ||
@@ -64,10 +57,11 @@ owned_handle open_held_dir(const std::string& path, bool is_start,
                     !is_real_directory(::GetFileAttributesA(path.c_str())))) {
     return {};
   }
-  if (expected && identity_from(info) != expected->id) {
+  const common::file_identity id = identity_from(info);
+  if (expected && id != expected->id) {
     return {};
   }
-  return h;
+  return {std::move(h), id};
 }
 
 }  // namespace morvastel::platform::win32

@@ -39,11 +39,15 @@ class owned_handle {
   HANDLE handle_{INVALID_HANDLE_VALUE};
 };
 
-// Which file an open handle is: its volume's serial number and its file index.
-std::optional<common::file_identity> identity_of_handle(HANDLE handle);
-
-// Which file `path` names; `follow_links` false opens a link itself.
+// Which file `path` names, by its volume's serial number and its file index; `follow_links`
+// false opens a link itself.
 std::optional<common::file_identity> identity_of_path(const std::string& path, bool follow_links);
+
+// A directory held open, and which directory it is.
+struct held_dir {
+  owned_handle handle;
+  common::file_identity id{};
+};
 
 // The walk's start, or a level of the deletion's chain, opened and held: a directory held so
 // can be neither renamed nor removed nor replaced while the handle is open, so that every
@@ -55,7 +59,7 @@ std::optional<common::file_identity> identity_of_path(const std::string& path, b
 // path: wine follows a link that the open was told not to follow, so only the path shows it.
 // Where `expected` is given, the directory must also be that one. An invalid handle where
 // any of it fails.
-owned_handle open_held_dir(const std::string& path, bool is_start,
-                           const std::optional<common::dir_identity>& expected);
+held_dir open_held_dir(const std::string& path, bool is_start,
+                       const std::optional<common::dir_identity>& expected);
 
 }  // namespace morvastel::platform::win32

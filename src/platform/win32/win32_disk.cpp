@@ -56,16 +56,16 @@ class win32_disk final : public disk_interface {
     if (exact_or_plain == nullptr) {
       return no_dir;  // a name that nothing reaches as listed: the directory counts as empty
     }
-    owned_handle h = win32::open_held_dir(*exact_or_plain, false, std::nullopt);
-    return add(std::move(h), std::move(address));
+    win32::held_dir held = win32::open_held_dir(*exact_or_plain, false, std::nullopt);
+    return add(std::move(held), std::move(address));
   }
 
   dir_handle open_start(const common::file_list& list) override {
-    owned_handle h = win32::open_held_dir(list.root(), true, std::nullopt);
+    win32::held_dir held = win32::open_held_dir(list.root(), true, std::nullopt);
     start_.serial = list.serial();
-    start_.handle = duplicate(h);
+    start_.handle = duplicate(held.handle);
     start_.address = dir_address::of_start(list.root());
-    return add(std::move(h), start_.address);
+    return add(std::move(held), start_.address);
   }
 
   std::optional<common::dir_identity> identify_dir(dir_handle dir) override {
@@ -73,12 +73,8 @@ class win32_disk final : public disk_interface {
     if (d == nullptr) {
       return std::nullopt;
     }
-    const auto id = win32::identity_of_handle(d->handle.get());
-    if (!id) {
-      return std::nullopt;
-    }
     // The listing gives no file ids at all, so none can mislead.
-    return common::dir_identity{*id, true};
+    return common::dir_identity{d->dir.id, true};
   }
 
   void read_dir(dir_handle dir, const std::string& /*path*/, dir_listing& out) override {
@@ -129,15 +125,15 @@ class win32_disk final : public disk_interface {
  private:
   // A directory the walk has open: held, and where its names are reached.
   struct listed_dir {
-    owned_handle handle;
+    win32::held_dir dir;
     dir_address address;
   };
 
-  dir_handle add(owned_handle h, dir_address address) {
-    if (!h.valid()) {
+  dir_handle add(win32::held_dir held, dir_address address) {
+    if (!held.handle.valid()) {
       return no_dir;
     }
-    listed_dir d{std::move(h), std::move(address)};
+    listed_dir d{std::move(held), std::move(address)};
     if (free_.empty()) {
       open_.push_back(std::move(d));
       return static_cast<dir_handle>(open_.size() - 1);
@@ -150,7 +146,7 @@ class win32_disk final : public disk_interface {
 
   const listed_dir* find(dir_handle dir) const {
     if (dir < 0 || static_cast<std::size_t>(dir) >= open_.size() ||
-        !open_[static_cast<std::size_t>(dir)].handle.valid()) {
+        !open_[static_cast<std::size_t>(dir)].dir.handle.valid()) {
       return nullptr;
     }
     return &open_[static_cast<std::size_t>(dir)];
