@@ -9,7 +9,9 @@
 
 #include "platform/disk_interface.hpp"
 #include "platform/system.hpp"
+#include "support/exact_files_win32.hpp"
 #include "support/path_list.hpp"
+#include "support/special_files.hpp"
 #include "support/temp_tree.hpp"
 
 namespace morvastel::platform {
@@ -105,15 +107,31 @@ TEST(Win32Disk, DeletesFilesOnlyAndPassesOverTheRestSilently) {
   ::SetFileAttributesA(read_only.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
-TEST(Win32Disk, NothingIsRecognisedByIdentity) {
+TEST(Win32Disk, IdentitiesAreTheFilesOwnWhateverTheirName) {
   temp_tree t;
   t.file("a");
+  t.file("b");
+  t.dir("d");
+  ASSERT_NE(::CreateHardLinkA(t.at("hard").string().c_str(), t.at("a").string().c_str(), nullptr),
+            0);
   const auto disk = make_native_disk();
-  const std::string path = t.at("a").string();
-  const common::file_list list = list_below(t.str(), {"a"});
-  EXPECT_EQ(disk->identity_at(list, list.entries()[0]), std::nullopt);
-  EXPECT_EQ(disk->identity_of(path), std::nullopt);
-  const auto input = disk->open_input(path);
+  const common::file_list list = list_below(t.str(), {"a", "b", "hard", "missing"});
+  const auto at = [&](std::size_t i) { return disk->identity_at(list, list.entries()[i]); };
+  ASSERT_TRUE(at(0).has_value());
+  EXPECT_EQ(at(0), disk->identity_of(t.at("a").string()));
+  EXPECT_EQ(at(2), at(0));
+  EXPECT_NE(at(1), at(0));
+  EXPECT_EQ(at(3), std::nullopt);
+  EXPECT_EQ(disk->identity_of(t.at("missing").string()), std::nullopt);
+  const std::string d = t.at("d").string();
+  const disk_interface::dir_handle dir = disk->open_dir(disk_interface::no_dir, d, d);
+  const auto listed = disk->identify_dir(dir);
+  disk->close_dir(dir);
+  ASSERT_TRUE(listed.has_value());
+  EXPECT_EQ(listed->id, disk->identity_of(d));
+  EXPECT_TRUE(listed->listed_ids_reliable);  // the listing gives no ids that could mislead
+  // The held configuration needs none: Windows keeps it from being deleted.
+  const auto input = disk->open_input(t.at("a").string());
   ASSERT_NE(input, nullptr);
   EXPECT_EQ(input->identity(), std::nullopt);
 }
@@ -142,6 +160,46 @@ TEST(Win32Disk, NoInputWhereNoFileCanBeRead) {
   const auto disk = make_native_disk();
   EXPECT_EQ(disk->open_input(t.at("morvastel.txt").string()), nullptr);
   EXPECT_EQ(disk->open_input(t.at("missing.txt").string()), nullptr);
+}
+
+// What the configuration may be on the host: only a directory is refused.
+TEST(Win32Disk, AConfigurationThatOpensIsReadUnlessItIsADirectory) {
+  testing::exact_tree t;
+  t.dir("dir");
+  const std::string host = testing::host_path_of(t.root());
+  if (!testing::running_under_wine() || host.empty()) {
+    GTEST_SKIP() << "the host's links are made by the host's shell, under wine";
+  }
+  ASSERT_TRUE(testing::run_on_host("ln -s '" + host + "/dir' '" + host + "/dir.txt'",
+                                   std::chrono::seconds(30)));
+  // A device of its own, as /dev/null is: wine opens it, but can query neither the handle nor
+  // the path. Made where the host lets this user make devices.
+  if (!testing::run_on_host("mknod '" + host + "/null.txt' c 1 3", std::chrono::seconds(30))) {
+    GTEST_SKIP() << "the host does not let this user make a device";
+  }
+  const auto disk = make_native_disk();
+  const auto null = disk->open_input(t.at("null.txt").string());
+  ASSERT_NE(null, nullptr);
+  char buffer[16];
+  EXPECT_EQ(null->read(buffer, sizeof buffer), std::optional<std::size_t>{0});
+  EXPECT_EQ(null->size_hint(), 0U);
+  EXPECT_EQ(disk->open_input(t.at("dir.txt").string()), nullptr);
+}
+
+TEST(Win32Disk, AFailedReadIsNoEndOfTheFile) {
+  testing::exact_tree t;
+  const std::string host = testing::host_path_of(t.root());
+  if (!testing::running_under_wine() || host.empty()) {
+    GTEST_SKIP() << "the host's links are made by the host's shell, under wine";
+  }
+  // Opens like any file, and every read of its first page fails (nothing is mapped there).
+  ASSERT_TRUE(testing::run_on_host("ln -s /proc/self/mem '" + host + "/mem.txt'",
+                                   std::chrono::seconds(30)));
+  const auto disk = make_native_disk();
+  const auto file = disk->open_input(t.at("mem.txt").string());
+  ASSERT_NE(file, nullptr);
+  char buffer[16];
+  EXPECT_EQ(file->read(buffer, sizeof buffer), std::nullopt);
 }
 
 TEST(Win32Disk, TheHeldInputCannotBeDeletedOrRenamedButStaysWritable) {

@@ -52,4 +52,13 @@ class undeletable_file {
 bool make_directory_junction(const std::filesystem::path& link,
                              const std::filesystem::path& target);
 
+// The path of `path` on the machine that runs wine (the "host"); empty where this is no Windows
+// program under wine.
+std::string host_path_of(const std::filesystem::path& path);
+
+// Runs `command` in the host's shell, from a Windows program under wine, and waits for it to
+// end: true where it ended within `timeout` with status 0. The command may hold neither
+// double quotes nor backslashes. False where there is no such host (elsewhere).
+bool run_on_host(const std::string& command, std::chrono::milliseconds timeout);
+
 }  // namespace morvastel::testing

@@ -111,4 +111,12 @@ bool make_directory_junction(const fs::path& /*link*/, const fs::path& /*target*
   return false;
 }
 
+std::string host_path_of(const fs::path& /*path*/) {
+  return {};
+}
+
+bool run_on_host(const std::string& /*command*/, std::chrono::milliseconds /*timeout*/) {
+  return false;
+}
+
 }  // namespace morvastel::testing

@@ -2,7 +2,10 @@
 #include <winioctl.h>
 
 #include <cstring>
+#include <fstream>
+#include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/special_files.hpp"
@@ -144,6 +147,65 @@ bool make_directory_junction(const fs::path& link, const fs::path& target) {
     return false;
   }
   return is_reparse_point(link);
+}
+
+std::string host_path_of(const fs::path& path) {
+  // Wine's own export, which Windows does not have; the name is made with HeapAlloc.
+  using unix_name_of = char*(CDECL*)(const wchar_t*);
+  const FARPROC found =
+      ::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name");
+  if (found == nullptr) {
+    return {};
+  }
+  const auto unix_name = reinterpret_cast<unix_name_of>(reinterpret_cast<void (*)()>(found));
+  char* name = unix_name(fs::absolute(path).c_str());
+  if (name == nullptr) {
+    return {};
+  }
+  std::string host(name);
+  ::HeapFree(::GetProcessHeap(), 0, name);
+  return host;
+}
+
+bool run_on_host(const std::string& command, std::chrono::milliseconds timeout) {
+  if (command.find_first_of("\"\\") != std::string::npos) {
+    return false;
+  }
+  // Wine starts a host program at once, but its process cannot be waited for: the command
+  // leaves its status in a file of its own, written whole by a rename, and that is waited for.
+  std::random_device seed;
+  const fs::path status =
+      fs::temp_directory_path() / ("morvastel-host-" + std::to_string(seed()) + ".status");
+  const std::string host_status = host_path_of(status);
+  if (host_status.empty()) {
+    return false;
+  }
+  std::string line = "\"Z:\\bin\\sh\" -c \"" + command + "; echo $? > '" + host_status +
+                     ".part' && mv '" + host_status + ".part' '" + host_status + "'\"";
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION info{};
+  if (::CreateProcessA("Z:\\bin\\sh", line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                       &startup, &info) == 0) {
+    return false;
+  }
+  ::CloseHandle(info.hThread);
+  ::CloseHandle(info.hProcess);
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  std::error_code ec;
+  while (!fs::exists(status, ec)) {
+    if (std::chrono::steady_clock::now() >= deadline) {
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  std::string code;
+  {
+    std::ifstream in(status);
+    in >> code;
+  }
+  fs::remove(status, ec);
+  return code == "0";
 }
 
 }  // namespace morvastel::testing

@@ -1,173 +1,172 @@
-// The Windows file system through the ANSI calls. Windows lists a directory by its path, so
-// the directory handles of the interface are only tokens here and every call takes the full
-// path. Windows itself refuses to delete a file held open without delete sharing (the
-// configuration) and the running image, so neither is recognised by identity here.
-#include "platform/win32/windows_api.hpp"
-
-#include <algorithm>
-#include <cstring>
-#include <limits>
+// The Windows file system through the ANSI calls. Windows lists, opens and deletes by path, so
+// the paths must not lead elsewhere than where the walk saw them:
+// - each name is reached as it was listed: by the plain path while Win32 path parsing leaves
+//   every name on the way as it is, by the exact ("\\?\") form from the first name it would
+//   change, and not at all where no form reaches it (exact_path.hpp);
+// - every directory that is listed, and every directory that holds deleted entries, is held
+//   open from the start down without delete sharing while it is used, so that it cannot be
+//   renamed or replaced, and is checked to be a directory and no reparse point (held_dir.hpp,
+//   dir_chain.hpp).
+// Windows itself refuses to delete a file held open without delete sharing (the
+// configuration) and the running image.
 #include <string>
+#include <vector>
 
-#include "common/path_syntax.hpp"
 #include "platform/disk_interface.hpp"
+#include "platform/win32/config_input.hpp"
+#include "platform/win32/dir_chain.hpp"
+#include "platform/win32/exact_path.hpp"
+#include "platform/win32/find_files.hpp"
+#include "platform/win32/held_dir.hpp"
+#include "platform/win32/windows_api.hpp"
 
 namespace morvastel::platform {
 namespace {
 
-// What a listed directory is opened as: any value but no_dir, since nothing is held open.
-constexpr disk_interface::dir_handle listed_by_path = 0;
+using win32::dir_address;
+using win32::owned_handle;
 
-entry_kind kind_from_attributes(DWORD attributes) {
-  // A reparse point (symbolic link, junction, mount point) is never descended into, even
-  // where it also carries the directory attribute: it may lead out of the tree or in a loop.
-  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
-    return entry_kind::link;
+owned_handle duplicate(const owned_handle& h) {
+  HANDLE copy = INVALID_HANDLE_VALUE;
+  if (!h.valid() || ::DuplicateHandle(::GetCurrentProcess(), h.get(), ::GetCurrentProcess(), &copy,
+                                      0, FALSE, DUPLICATE_SAME_ACCESS) == 0) {
+    return {};
   }
-  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-    return entry_kind::directory;
-  }
-  return entry_kind::other;
+  return owned_handle(copy);
 }
 
-// The listing pattern: the directory joined with "*", with the walk's own joining rule.
-std::string listing_pattern(const std::string& dir) {
-  std::string pattern = dir;
-  if (common::windows_syntax.needs_separator_after(pattern)) {
-    pattern.push_back(common::windows_syntax.separator);
-  }
-  pattern.push_back('*');
-  return pattern;
+// The status query: a query that fails answers `other`.
+entry_kind kind_of_attributes(DWORD attributes) {
+  return attributes == INVALID_FILE_ATTRIBUTES ? entry_kind::other
+                                               : win32::kind_from_attributes(attributes);
 }
-
-class win32_input_file final : public input_file {
- public:
-  win32_input_file(HANDLE handle, std::uint64_t size) : handle_(handle), size_(size) {}
-  ~win32_input_file() override {
-    ::CloseHandle(handle_);
-  }
-  win32_input_file(const win32_input_file&) = delete;
-  win32_input_file& operator=(const win32_input_file&) = delete;
-
-  std::optional<std::size_t> read(char* buffer, std::size_t size) override {
-    const auto wanted =
-        static_cast<DWORD>(std::min<std::size_t>(size, std::numeric_limits<DWORD>::max()));
-    DWORD got = 0;
-    if (::ReadFile(handle_, buffer, wanted, &got, nullptr) == 0) {
-      const DWORD error = ::GetLastError();
-      // A pipe whose writer has gone has simply ended.
-      if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) {
-        return 0;
-      }
-      return std::nullopt;
-    }
-    return got;
-  }
-  // The open handle, shared for reading and writing only, already keeps the file from being
-  // deleted: there is nothing to tell the deletion pass.
-  std::optional<common::file_identity> identity() const override {
-    return std::nullopt;
-  }
-  std::uint64_t size_hint() const override {
-    return size_;
-  }
-
- private:
-  HANDLE handle_;
-  std::uint64_t size_;
-};
 
 class win32_disk final : public disk_interface {
  public:
-  dir_handle open_dir(dir_handle /*parent*/, const std::string& /*path*/,
-                      std::string_view /*name*/) override {
-    return listed_by_path;
-  }
-
-  dir_handle open_start(const common::file_list& /*list*/) override {
-    return listed_by_path;
-  }
-
-  std::optional<common::dir_identity> identify_dir(dir_handle /*dir*/) override {
-    return std::nullopt;
-  }
-
-  void read_dir(dir_handle /*dir*/, const std::string& path, dir_listing& out) override {
-    const std::string pattern = listing_pattern(path);
-    WIN32_FIND_DATAA found{};
-    const HANDLE listing = ::FindFirstFileA(pattern.c_str(), &found);
-    if (listing == INVALID_HANDLE_VALUE) {
-      return;  // no directory, no access or a path too long: no names
+  dir_handle open_dir(dir_handle parent, const std::string& path, std::string_view name) override {
+    if (parent == no_dir) {
+      return add(win32::open_held_dir(path, true, std::nullopt), dir_address::of_start(path));
     }
-    do {
-      out.add(found.cFileName, kind_from_attributes(found.dwFileAttributes), 0);
-    } while (::FindNextFileA(listing, &found) != 0);
-    ::FindClose(listing);
+    const listed_dir* above = find(parent);
+    if (above == nullptr) {
+      return no_dir;
+    }
+    dir_address address = above->address.below(name);
+    const std::string* exact_or_plain = address.path();
+    if (exact_or_plain == nullptr) {
+      return no_dir;  // a name that nothing reaches as listed: the directory counts as empty
+    }
+    win32::held_dir held = win32::open_held_dir(*exact_or_plain, false, std::nullopt);
+    return add(std::move(held), std::move(address));
   }
 
-  void close_dir(dir_handle /*dir*/) override {}
+  dir_handle open_start(const common::file_list& list) override {
+    win32::held_dir held = win32::open_held_dir(list.root(), true, std::nullopt);
+    start_.serial = list.serial();
+    start_.handle = duplicate(held.handle);
+    start_.address = dir_address::of_start(list.root());
+    return add(std::move(held), start_.address);
+  }
 
-  entry_kind query_kind(dir_handle /*parent*/, const std::string& path,
-                        std::string_view /*name*/) override {
-    const DWORD attributes = ::GetFileAttributesA(path.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) {
+  std::optional<common::dir_identity> identify_dir(dir_handle dir) override {
+    const listed_dir* d = find(dir);
+    if (d == nullptr) {
+      return std::nullopt;
+    }
+    // The listing gives no file ids at all, so none can mislead.
+    return common::dir_identity{d->dir.id, true};
+  }
+
+  void read_dir(dir_handle dir, const std::string& /*path*/, dir_listing& out) override {
+    if (const listed_dir* d = find(dir)) {
+      finder_.list(*d->address.path(), out);
+    }
+  }
+
+  void close_dir(dir_handle dir) override {
+    if (find(dir) != nullptr) {
+      open_[static_cast<std::size_t>(dir)] = listed_dir{};
+      free_.push_back(dir);
+    }
+  }
+
+  entry_kind query_kind(dir_handle parent, const std::string& path,
+                        std::string_view name) override {
+    if (parent == no_dir) {
+      return kind_of_attributes(::GetFileAttributesA(path.c_str()));
+    }
+    const listed_dir* above = find(parent);
+    if (above == nullptr || !above->address.path_of(name, path_)) {
       return entry_kind::other;
     }
-    return kind_from_attributes(attributes);
+    return kind_of_attributes(::GetFileAttributesA(path_.c_str()));
   }
 
   void delete_file(const common::file_list& list, const common::file_entry& entry) override {
-    ::DeleteFileA(path_of(list, entry).c_str());
+    if (const std::string* path = path_of(list, entry)) {
+      ::DeleteFileA(path->c_str());
+    }
   }
 
-  // Windows itself keeps the open configuration file and the running image from being
-  // deleted, so neither needs to be recognised by identity.
-  std::optional<common::file_identity> identity_at(const common::file_list& /*list*/,
-                                                   const common::file_entry& /*entry*/) override {
-    return std::nullopt;
+  std::optional<common::file_identity> identity_at(const common::file_list& list,
+                                                   const common::file_entry& entry) override {
+    const std::string* path = path_of(list, entry);
+    return path == nullptr ? std::nullopt : win32::identity_of_path(*path, false);
   }
-  std::optional<common::file_identity> identity_of(const std::string& /*path*/) override {
-    return std::nullopt;
+
+  std::optional<common::file_identity> identity_of(const std::string& path) override {
+    return win32::identity_of_path(path, true);
   }
 
   std::unique_ptr<input_file> open_input(const std::string& path) override {
-    // No delete sharing: while the program holds the file, nobody (the deletion pass
-    // included) can delete or rename it.
-    const HANDLE handle =
-        ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) {
-      return nullptr;
-    }
-    BY_HANDLE_FILE_INFORMATION info{};
-    if (::GetFileInformationByHandle(handle, &info) == 0 ||
-        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-      ::CloseHandle(handle);
-      return nullptr;
-    }
-    const std::uint64_t size = ::GetFileType(handle) == FILE_TYPE_DISK
-                                   ? (std::uint64_t{info.nFileSizeHigh} << 32U) | info.nFileSizeLow
-                                   : 0;
-    return std::make_unique<win32_input_file>(handle, size);
+    return win32::open_config_input(path);
   }
 
  private:
-  // The entry's full path. Deletions come directory by directory, so the directory's path is
-  // composed once for all its entries.
-  const std::string& path_of(const common::file_list& list, const common::file_entry& entry) {
-    if (list.serial() != dir_serial_ || entry.dir() != dir_) {
-      dir_path_ = list.dir_path(entry.dir());
-      dir_serial_ = list.serial();
-      dir_ = entry.dir();
+  // A directory the walk has open: held, and where its names are reached.
+  struct listed_dir {
+    win32::held_dir dir;
+    dir_address address;
+  };
+
+  dir_handle add(win32::held_dir held, dir_address address) {
+    if (!held.handle.valid()) {
+      return no_dir;
     }
-    path_.assign(dir_path_);
-    common::append_name(path_, entry.name(), list.syntax());
-    return path_;
+    listed_dir d{std::move(held), std::move(address)};
+    if (free_.empty()) {
+      open_.push_back(std::move(d));
+      return static_cast<dir_handle>(open_.size() - 1);
+    }
+    const dir_handle slot = free_.back();
+    free_.pop_back();
+    open_[static_cast<std::size_t>(slot)] = std::move(d);
+    return slot;
   }
 
-  std::uint64_t dir_serial_{};
-  std::uint32_t dir_{};
-  std::string dir_path_;
+  const listed_dir* find(dir_handle dir) const {
+    if (dir < 0 || static_cast<std::size_t>(dir) >= open_.size() ||
+        !open_[static_cast<std::size_t>(dir)].dir.handle.valid()) {
+      return nullptr;
+    }
+    return &open_[static_cast<std::size_t>(dir)];
+  }
+
+  // The path by which the entry is reached while the chain holds its directories; nullptr
+  // where a directory on the way failed its check or no path reaches the entry as listed.
+  const std::string* path_of(const common::file_list& list, const common::file_entry& entry) {
+    const dir_address* dir = chain_.reach(list, entry.dir());
+    if (dir == nullptr || !dir->path_of(entry.name(), path_)) {
+      return nullptr;
+    }
+    return &path_;
+  }
+
+  win32::dir_finder finder_;
+  std::vector<listed_dir> open_;  // dir_handle is an index into this
+  std::vector<dir_handle> free_;
+  win32::held_start start_;
+  win32::dir_chain chain_{start_};
   std::string path_;
 };
 

@@ -49,7 +49,8 @@ std::optional<common::file_identity> running_image_identity() {
 // Windows sends no signal for a closed pipe: the write fails, and the program goes on.
 void ignore_broken_pipe() {}
 
-// Windows has no limit on open handles that a deep walk could reach: it holds none open.
+// Windows sets no limit on open handles that the one handle per directory level of a deep walk
+// could reach.
 void raise_open_file_limit() {}
 
 void wait_forever() {

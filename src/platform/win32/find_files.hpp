@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/disk_interface.hpp"
+
+namespace morvastel::platform::win32 {
+
+// The two ways of listing a directory, which must give the same names in the same order.
+enum class find_call : std::uint8_t {
+  // FindFirstFileExA without short names and with larger reads: from Windows 7 on.
+  basic_large_fetch,
+  // FindFirstFileA: every version.
+  classic,
+};
+
+enum class find_result : std::uint8_t {
+  listed,   // every name is in the listing
+  refused,  // the system does not take the call (basic_large_fetch before Windows 7)
+  failed,   // no directory, no access, a path too long: nothing listed
+};
+
+// What the attributes of a listed or queried name say of it.
+entry_kind kind_from_attributes(std::uint32_t attributes);
+
+// Adds the names of the directory `dir` (a path in plain or exact form) to `out`, "." and ".."
+// included, with the kind their attributes give.
+find_result find_names(const std::string& dir, find_call call, dir_listing& out);
+
+// Lists with the faster call for as long as the system takes it.
+class dir_finder {
+ public:
+  void list(const std::string& dir, dir_listing& out);
+
+ private:
+  find_call call_{find_call::basic_large_fetch};
+};
+
+}  // namespace morvastel::platform::win32
