@@ -99,17 +99,22 @@ int main_entry(int argc, char** argv) {
   common::stdio_console out(stdout);
   common::stdio_console err(stderr);
   try {
-    const auto disk = platform::make_native_disk();
-    program_services services{*disk,
-                              out,
-                              err,
-                              &platform::tick_ms,
-                              platform::native_path_syntax(),
-                              platform::executable_path(),
-                              platform::running_image_identity(),
-                              std::string(platform::executable_suffix())};
-    const std::vector<std::string> args(argv, argv + argc);
-    program_result result = run_program(args, services);
+    program_result result;
+    {
+      const auto disk = platform::make_native_disk();
+      program_services services{*disk,
+                                out,
+                                err,
+                                &platform::tick_ms,
+                                platform::native_path_syntax(),
+                                platform::executable_path(),
+                                platform::running_image_identity(),
+                                std::string(platform::executable_suffix())};
+      const std::vector<std::string> args(argv, argv + argc);
+      result = run_program(args, services);
+    }
+    // The disk is gone with the directories it held for the deletion: while the program waits
+    // they are the user's again. Only the configuration stays held.
     if (result.wait) {
       platform::wait_forever();
     }

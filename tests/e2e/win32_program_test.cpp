@@ -4,11 +4,15 @@
 
 #include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "support/exact_files_win32.hpp"
 #include "support/installed_program.hpp"
+#include "support/process.hpp"
 #include "support/program_run.hpp"
+#include "support/temp_tree.hpp"
+#include "support/test_platform.hpp"
 
 namespace morvastel::testing {
 namespace {
@@ -65,6 +69,27 @@ TEST(Win32Program, NamesThatParsingWouldChangeAreDeletedAsThemselves) {
       EXPECT_TRUE(exists_exactly(below(t, f))) << "should stay: [" << f << "]";
     }
   }
+}
+
+// The directories are held while their files are deleted, so that none can be renamed or
+// replaced meanwhile; once the program idles at its end they are the user's again.
+TEST(Win32Program, WhileItWaitsTheTreeCanBeRenamed) {
+  temp_tree home;
+  const installed_program program(home.root());
+  program.write_config(".obj\n");
+  temp_tree tree;
+  tree.file("T/S/a.obj");
+  tree.file("T/b.obj");
+  child_process p = program.start({tree.at("T").string()});
+  ASSERT_TRUE(p.read_until(newline, line_timeout, 3)) << p.out();
+  EXPECT_FALSE(tree.exists("T/S/a.obj"));
+  std::error_code ec;
+  fs::rename(tree.at("T/S"), tree.at("T/S_renamed"), ec);
+  EXPECT_FALSE(ec) << "the deepest directory cleaned is still held: " << ec.message();
+  fs::rename(tree.at("T"), tree.at("T_renamed"), ec);
+  EXPECT_FALSE(ec) << "the directory cleaned is still held: " << ec.message();
+  EXPECT_TRUE(p.alive());
+  p.kill();
 }
 
 }  // namespace

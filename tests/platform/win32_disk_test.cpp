@@ -130,10 +130,10 @@ TEST(Win32Disk, IdentitiesAreTheFilesOwnWhateverTheirName) {
   ASSERT_TRUE(listed.has_value());
   EXPECT_EQ(listed->id, disk->identity_of(d));
   EXPECT_TRUE(listed->listed_ids_reliable);  // the listing gives no ids that could mislead
-  // The held configuration needs none: Windows keeps it from being deleted.
+  // The held configuration is the file its path names, hard links included.
   const auto input = disk->open_input(t.at("a").string());
   ASSERT_NE(input, nullptr);
-  EXPECT_EQ(input->identity(), std::nullopt);
+  EXPECT_EQ(input->identity(), at(0));
 }
 
 TEST(Win32Disk, TheInputIsReadByteForByte) {

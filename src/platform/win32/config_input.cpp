@@ -12,8 +12,8 @@ namespace {
 
 class win32_input_file final : public input_file {
  public:
-  win32_input_file(owned_handle handle, std::uint64_t size)
-      : handle_(std::move(handle)), size_(size) {}
+  win32_input_file(owned_handle handle, std::optional<common::file_identity> id, std::uint64_t size)
+      : handle_(std::move(handle)), id_(id), size_(size) {}
 
   std::optional<std::size_t> read(char* buffer, std::size_t size) override {
     const auto wanted =
@@ -30,9 +30,10 @@ class win32_input_file final : public input_file {
     return got;
   }
   // The open handle, shared for reading and writing only, already keeps the file from being
-  // deleted: the deletion pass need not recognise it.
+  // deleted; the identity keeps the preview from showing it as deleted. None where the handle
+  // cannot be asked (a device).
   std::optional<common::file_identity> identity() const override {
-    return std::nullopt;
+    return id_;
   }
   std::uint64_t size_hint() const override {
     return size_;
@@ -40,6 +41,7 @@ class win32_input_file final : public input_file {
 
  private:
   owned_handle handle_;
+  std::optional<common::file_identity> id_;
   std::uint64_t size_;
 };
 
@@ -63,7 +65,11 @@ std::unique_ptr<input_file> open_config_input(const std::string& path) {
   const std::uint64_t size = queried && ::GetFileType(handle.get()) == FILE_TYPE_DISK
                                  ? (std::uint64_t{info.nFileSizeHigh} << 32U) | info.nFileSizeLow
                                  : 0;
-  return std::make_unique<win32_input_file>(std::move(handle), size);
+  std::optional<common::file_identity> id;
+  if (queried) {
+    id = identity_from(info);
+  }
+  return std::make_unique<win32_input_file>(std::move(handle), id, size);
 }
 
 }  // namespace morvastel::platform::win32

@@ -10,12 +10,12 @@ bool is_real_directory(DWORD attributes) {
          (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
 }
 
+}  // namespace
+
 common::file_identity identity_from(const BY_HANDLE_FILE_INFORMATION& info) {
   return {info.dwVolumeSerialNumber,
           (std::uint64_t{info.nFileIndexHigh} << 32U) | info.nFileIndexLow};
 }
-
-}  // namespace
 
 std::optional<common::file_identity> identity_of_path(const std::string& path, bool follow_links) {
   // Attributes only: the file may be open, even without any sharing, and still be asked.

@@ -39,6 +39,10 @@ class owned_handle {
   HANDLE handle_{INVALID_HANDLE_VALUE};
 };
 
+// Which file an open handle's information describes: its volume's serial number and its file
+// index.
+common::file_identity identity_from(const BY_HANDLE_FILE_INFORMATION& info);
+
 // Which file `path` names, by its volume's serial number and its file index; `follow_links`
 // false opens a link itself.
 std::optional<common::file_identity> identity_of_path(const std::string& path, bool follow_links);
