@@ -102,14 +102,7 @@ int main_entry(int argc, char** argv) {
     program_result result;
     {
       const auto disk = platform::make_native_disk();
-      program_services services{*disk,
-                                out,
-                                err,
-                                &platform::tick_ms,
-                                platform::native_path_syntax(),
-                                platform::executable_path(),
-                                platform::running_image_identity(),
-                                std::string(platform::executable_suffix())};
+      program_services services = native_services(*disk, out, err);
       const std::vector<std::string> args(argv, argv + argc);
       result = run_program(args, services);
     }

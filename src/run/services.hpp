@@ -25,4 +25,8 @@ struct program_services {
   std::string executable_suffix;
 };
 
+// The services of the platform the program was built for, over `disk`.
+program_services native_services(platform::disk_interface& disk, common::console& out,
+                                 common::console& err);
+
 }  // namespace morvastel::run
