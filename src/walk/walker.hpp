@@ -19,10 +19,11 @@ namespace morvastel::walk {
 //
 // The directory argument itself is never listed, nor "." and "..". A link is listed like a
 // file and never descended into, so no walk leaves the tree or runs in a cycle. A directory
-// that cannot be listed is an entry without children. Nothing is opened by its full path:
-// each directory is opened relative to its parent, so the depth of the tree is bounded only
-// by the number of descriptors the process may hold. The start stays held by the disk, and
-// each directory's identity is recorded, so that the deletion reaches only what was listed.
+// that cannot be listed is an entry without children. Each directory is opened through its
+// parent's handle (on POSIX relative to it, never by its full path, so the depth of the tree
+// is bounded only by the number of descriptors the process may hold). The start stays held by
+// the disk, and each directory's identity is recorded, so that the deletion reaches only what
+// was listed.
 common::file_list build_file_list(const std::string& dir, platform::disk_interface& disk,
                                   common::path_syntax syntax);
 
