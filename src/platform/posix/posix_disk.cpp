@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "platform/disk_interface.hpp"
+#include "platform/level_chain.hpp"
+#include "platform/posix/stat_identity.hpp"
 
 namespace morvastel::platform {
 namespace {
@@ -30,10 +32,6 @@ constexpr int chain_flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
 #else
 constexpr int chain_flags = dir_flags;
 #endif
-
-common::file_identity identity_from(const struct stat& st) {
-  return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
-}
 
 std::optional<common::file_identity> identity_of_descriptor(int fd) {
   struct stat st {};
@@ -230,85 +228,50 @@ int checked(int fd, const common::file_list& list, std::uint32_t dir) {
   return fd;
 }
 
-// The directories from the list's root down to the one that held the last deleted entry,
-// each opened relative to the one above it; level k of the chain is at depth k. Consecutive
-// entries of one directory reuse it; moving elsewhere climbs from the new directory to the
-// nearest one still open, closes what lies below that, and opens only what is new. Each
-// level is checked against the directory the walk listed there: one that was replaced since
-// (moved in from elsewhere, mounted over) is no way down.
+// The deletion's chain (level_chain.hpp), each level opened relative to the one above it and
+// checked against the directory the walk listed there: one that was replaced since (moved in
+// from elsewhere, mounted over) is no way down.
 class dir_chain {
  public:
   explicit dir_chain(const held_start& start) : start_(start) {}
-  dir_chain(const dir_chain&) = delete;
-  dir_chain& operator=(const dir_chain&) = delete;
-  ~dir_chain() {
-    close_from(0);
-  }
 
   // The descriptor of directory `dir` of `list`, or -1 where it cannot be reached without
   // following a link or is no longer the directory that was listed.
   int reach(const common::file_list& list, std::uint32_t dir) {
-    if (list.serial() != serial_) {
-      close_from(0);
-      serial_ = list.serial();
-    }
-    if (!levels_.empty() && levels_.back().dir == dir) {
-      return levels_.back().fd;
-    }
-    if (levels_.empty()) {
-      levels_.push_back(level{common::file_list::root_dir, open_root(list)});
-    }
-    missing_.clear();
-    for (std::uint32_t d = dir;; d = list.dir(d).parent) {
-      const std::uint32_t depth = list.dir(d).depth;
-      if (depth < levels_.size() && levels_[depth].dir == d) {
-        close_from(depth + std::size_t{1});
-        break;
-      }
-      missing_.push_back(d);
-    }
-    // Opened from the top down: each relative to the one above it.
-    for (std::size_t i = missing_.size(); i-- > 0;) {
-      const std::uint32_t m = missing_[i];
-      const int above = levels_.back().fd;
-      const char* name = list.dir_name(m).data();  // the list ends each name with a zero
-      const int fd =
-          above < 0 ? -1
-                    : retry_open([&] { return ::openat(above, name, chain_flags | O_NOFOLLOW); });
-      levels_.push_back(level{m, checked(fd, list, m)});
-    }
-    return levels_.back().fd;
+    const auto open_below = [&](const level& above, std::uint32_t d) {
+      const char* name = list.dir_name(d).data();  // the list ends each name with a zero
+      const int fd = above.fd.get() < 0 ? -1 : retry_open([&] {
+        return ::openat(above.fd.get(), name, chain_flags | O_NOFOLLOW);
+      });
+      return level{d, owned_fd(checked(fd, list, d))};
+    };
+    return levels_
+        .reach(
+            list, dir, [&] { return open_root(list); }, open_below)
+        .fd.get();
   }
 
  private:
   struct level {
     std::uint32_t dir;
-    int fd;
+    owned_fd fd;
   };
 
   // The start the walk of `list` holds, or where the list was not walked here, its root
   // opened by its path.
-  int open_root(const common::file_list& list) const {
+  level open_root(const common::file_list& list) const {
+    int fd;
     if (start_.serial == list.serial() && start_.fd.get() >= 0) {
-      return retry_open([&] { return ::fcntl(start_.fd.get(), F_DUPFD_CLOEXEC, 0); });
+      fd = retry_open([&] { return ::fcntl(start_.fd.get(), F_DUPFD_CLOEXEC, 0); });
+    } else {
+      fd = checked(retry_open([&] { return ::open(list.root().c_str(), chain_flags); }), list,
+                   common::file_list::root_dir);
     }
-    const int fd = retry_open([&] { return ::open(list.root().c_str(), chain_flags); });
-    return checked(fd, list, common::file_list::root_dir);
-  }
-
-  void close_from(std::size_t keep) {
-    while (levels_.size() > keep) {
-      if (levels_.back().fd >= 0) {
-        ::close(levels_.back().fd);
-      }
-      levels_.pop_back();
-    }
+    return level{common::file_list::root_dir, owned_fd(fd)};
   }
 
   const held_start& start_;
-  std::vector<level> levels_;
-  std::vector<std::uint32_t> missing_;  // kept for its buffer
-  std::uint64_t serial_{};
+  level_chain<level> levels_;
 };
 
 class posix_disk final : public disk_interface {

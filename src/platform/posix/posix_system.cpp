@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/posix/stat_identity.hpp"
 #include "platform/system.hpp"
 
 namespace morvastel::platform {
@@ -50,8 +51,7 @@ std::optional<common::file_identity> running_image_identity() {
   // The link of /proc leads to the loaded file itself, also once its path names another.
   struct stat st {};
   if (::stat("/proc/self/exe", &st) == 0) {
-    return common::file_identity{static_cast<std::uint64_t>(st.st_dev),
-                                 static_cast<std::uint64_t>(st.st_ino)};
+    return identity_from(st);
   }
 #endif
   return std::nullopt;

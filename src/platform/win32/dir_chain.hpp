@@ -1,9 +1,9 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 #include "common/file_list.hpp"
+#include "platform/level_chain.hpp"
 #include "platform/win32/exact_path.hpp"
 #include "platform/win32/held_dir.hpp"
 
@@ -17,11 +17,8 @@ struct held_start {
   dir_address address;
 };
 
-// The directories from the list's root down to the one that held the last deleted entry, each
-// held open so that none of them can be renamed or replaced while entries below it are
-// deleted by their paths; level k of the chain is at depth k. Consecutive entries of one
-// directory reuse it; moving elsewhere climbs from the new directory to the nearest one still
-// held, lets go of what lies below that, and opens only what is new. Each level is checked
+// The deletion's chain (level_chain.hpp), each level held open so that none of them can be
+// renamed or replaced while entries below it are deleted by their paths. Each level is checked
 // when it is opened: a directory and no reparse point, and the directory the walk listed there
 // where it recorded one. The root is checked to be the directory the walk started in.
 class dir_chain {
@@ -40,12 +37,9 @@ class dir_chain {
   };
 
   level open_root(const common::file_list& list) const;
-  const dir_address* top() const;
 
   const held_start& start_;
-  std::vector<level> levels_;
-  std::vector<std::uint32_t> missing_;  // kept for its buffer
-  std::uint64_t serial_{};
+  level_chain<level> levels_;
 };
 
 }  // namespace morvastel::platform::win32
