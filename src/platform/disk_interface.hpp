@@ -54,8 +54,8 @@ class input_file {
   // Reads up to `size` bytes: how many were read, 0 at the end of the file, nullopt when the
   // read failed. A failure is never an end: what follows it is unknown.
   virtual std::optional<std::size_t> read(char* buffer, std::size_t size) = 0;
-  // Which file this is, where the platform must be told to keep it (POSIX); nullopt where the
-  // open handle already keeps it from being deleted (Windows).
+  // Which file this is, so that it is never selected (on Windows the open handle keeps it from
+  // being deleted too); nullopt where the platform cannot tell (a device).
   virtual std::optional<common::file_identity> identity() const = 0;
   // How many bytes the file held when it was opened, where the platform can tell (a regular
   // file); 0 where it cannot (a pipe). A hint for reserving memory only: the file may change.

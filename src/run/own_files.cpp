@@ -12,6 +12,7 @@ clean::guarded_files own_files(const program_services& services, const std::stri
   }
   const auto add_path = [&](const std::string& path) {
     const std::string_view name = common::last_name(path, services.syntax);
+    guarded.add_name(name);
     // A bare name says nothing of where the file is: the current directory is no place to
     // look for it.
     if (name.size() == path.size()) {
@@ -20,14 +21,12 @@ clean::guarded_files own_files(const program_services& services, const std::stri
     if (auto id = services.disk.identity_of(path)) {
       guarded.identities.push_back(*id);
     }
-    guarded.add_name(name);
   };
   add_path(program_path);
   add_path(services.real_executable);
   for (const std::string& name : beside) {
     add_path(
         config::path_beside_program(program_path, services.syntax, services.real_executable, name));
-    guarded.add_name(name);
   }
   return guarded;
 }
