@@ -30,21 +30,24 @@ void add_pattern(std::string_view text, common::pattern_list& patterns) {
   }
 }
 
-void parse_config_line(std::string& line, parser_state& state, configuration& config) {
+line_meaning parse_config_line(std::string& line, parser_state& state, configuration& config) {
   trim_chars(line, trim_set);
   if (begins_with(line, "//")) {
-    return;
+    return line_meaning::comment;
   }
   if (begins_with(line, "/*")) {
     state.in_block_comment = true;
-    return;
+    return line_meaning::comment;
   }
+  line_meaning meaning = line_meaning::comment;
   if (!state.in_block_comment) {
     if (state.switch_armed && begins_with(line, "!")) {
       config.deletion_mode = common::KEEP_LISTED;
       state.switch_armed = false;
+      meaning = line_meaning::switched;
     } else if (!line.empty()) {
       // An empty suffix would end every path: a blank line must never select the whole tree.
+      meaning = is_protected(line) ? line_meaning::dropped_as_protected : line_meaning::pattern;
       add_pattern(line, config.patterns);
     }
   }
@@ -52,6 +55,7 @@ void parse_config_line(std::string& line, parser_state& state, configuration& co
   if (begins_with(line, "*/")) {
     state.in_block_comment = false;
   }
+  return meaning;
 }
 
 }  // namespace morvastel::config

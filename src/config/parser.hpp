@@ -31,7 +31,17 @@ using common::is_protected;
 // Puts `text` at the front of the list unless it is protected.
 void add_pattern(std::string_view text, common::pattern_list& patterns);
 
+// What one line turned out to be.
+enum class line_meaning {
+  comment,               // a line comment, a block comment's line, or a blank line
+  switched,              // the "!" line that turned the mode to KEEP_LISTED
+  pattern,               // a suffix now in the list
+  dropped_as_protected,  // a suffix dropped because it ends with a protected one
+};
+
 // Gives one line its meaning: a comment, the switch, or a pattern. Trims `line` in place.
-void parse_config_line(std::string& line, parser_state& state, configuration& config);
+// What it says of the line is for whoever explains a configuration; the run needs only
+// `config`.
+line_meaning parse_config_line(std::string& line, parser_state& state, configuration& config);
 
 }  // namespace morvastel::config

@@ -30,8 +30,10 @@ struct config_read {
 };
 
 // Opens the configuration file at `path`, reads every line of it into the parser and fills
-// `config`. Prints nothing: what to say of each ending is the caller's.
+// `config`. Prints nothing: what to say of each ending is the caller's. Where `bytes` is
+// given, it receives every byte read from the file, as read, for a caller that explains the
+// file (check_configuration): the file is read once, and a pipe can be read only once.
 config_read read_configuration(const std::string& path, platform::disk_interface& disk,
-                               configuration& config);
+                               configuration& config, std::string* bytes = nullptr);
 
 }  // namespace morvastel::config

@@ -88,6 +88,9 @@ class disk_interface {
   // the returned handle: the deletion of `list` then works below that same directory, even
   // where the path names another one by then.
   virtual dir_handle open_start(const common::file_list& list) = 0;
+  // Why the last open_start could not open the start, in the system's own words ("No such
+  // file or directory", "Not a directory", "Permission denied"); empty where it opened.
+  virtual std::string start_failure() const = 0;
   // Which directory an open handle lists; nullopt where the platform cannot tell.
   virtual std::optional<common::dir_identity> identify_dir(dir_handle dir) = 0;
   // Every name of the directory in the platform's order; nothing where it cannot be read.

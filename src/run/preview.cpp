@@ -1,11 +1,13 @@
 #include "run/preview.hpp"
 
 #include <cstdio>
+#include <cstring>
 #include <new>
 #include <string>
 #include <string_view>
 
 #include "clean/selection.hpp"
+#include "config/config_check.hpp"
 #include "config/config_path.hpp"
 #include "config/read_config.hpp"
 #include "platform/system.hpp"
@@ -61,6 +63,14 @@ std::string summary(const tally& t, common::deletion_mode mode) {
          std::to_string(t.protected_kept) + " kept only because protected\n";
 }
 
+void warn(const std::vector<config::config_warning>& warnings, const std::string& path,
+          common::console& err) {
+  for (const config::config_warning& w : warnings) {
+    err.write(std::string(preview_name) + ": " + path + ": line " + std::to_string(w.line) + ": " +
+              w.text + "\n");
+  }
+}
+
 int preview(const preview_options& options, const std::string& program_path,
             program_services& services) {
   const std::string suffix = services.executable_suffix;
@@ -73,7 +83,9 @@ int preview(const preview_options& options, const std::string& program_path,
                                           : config::config_path_for(program_path, services.syntax,
                                                                     services.real_executable);
   config::configuration config;
-  const config::config_read read = config::read_configuration(path, services.disk, config);
+  std::string bytes;
+  const config::config_read read =
+      config::read_configuration(path, services.disk, config, options.quiet ? nullptr : &bytes);
   switch (read.status) {
     case config::read_status::read:
       break;
@@ -88,9 +100,18 @@ int preview(const preview_options& options, const std::string& program_path,
       return 1;
   }
   guard_config(guarded, read.file.get(), path, services.syntax);
+  if (!options.quiet) {
+    warn(config::check_configuration(bytes, services.syntax), path, services.err);
+  }
 
   const common::file_list files =
       walk::build_file_list(options.dir, services.disk, services.syntax);
+  // The cleaner passes over a DIR it cannot list in silence; a look before it must not show
+  // an empty list for it.
+  if (const std::string why = services.disk.start_failure(); !why.empty()) {
+    services.err.write(std::string(preview_name) + ": " + options.dir + ": " + why + "\n");
+    return 1;
+  }
   clean::selection selection(files, config.patterns, config.deletion_mode, guarded, services.disk);
   path_writer writer(files, services.out, options.null_ends ? '\0' : '\n');
   tally t;
@@ -109,13 +130,14 @@ int preview(const preview_options& options, const std::string& program_path,
     }
   }
   services.out.flush();
-  services.err.write(summary(t, config.deletion_mode));
+  // A list that did not get out is no list to sum up: run_preview says what became of it.
+  if (!options.quiet && services.out.error() == 0) {
+    services.err.write(summary(t, config.deletion_mode));
+  }
   return 0;
 }
 
-}  // namespace
-
-int run_preview(const std::vector<std::string>& args, program_services& services) {
+int run_options(const std::vector<std::string>& args, program_services& services) {
   const preview_options options = parse_preview_options(args);
   switch (options.what) {
     case preview_options::action::help:
@@ -142,6 +164,21 @@ int run_preview(const std::vector<std::string>& args, program_services& services
   }
 }
 
+}  // namespace
+
+int run_preview(const std::vector<std::string>& args, program_services& services) {
+  const int status = run_options(args, services);
+  // What was written is the result: a list cut short by a full disk must not pass for the
+  // whole one.
+  services.out.flush();
+  if (const int error = services.out.error(); error != 0) {
+    services.err.write(std::string(preview_name) + ": standard output: " + std::strerror(error) +
+                       "\n");
+    return 1;
+  }
+  return status;
+}
+
 int preview_entry(int argc, char** argv) {
   // A closed pipe ends the preview as it ends any lister: nothing depends on its output.
   platform::raise_open_file_limit();
@@ -151,9 +188,7 @@ int preview_entry(int argc, char** argv) {
     const auto disk = platform::make_native_disk();
     program_services services = native_services(*disk, out, err);
     const std::vector<std::string> args(argv, argv + argc);
-    const int status = run_preview(args, services);
-    out.flush();
-    return status;
+    return run_preview(args, services);
   } catch (const std::bad_alloc&) {
     out.flush();
     err.write(out_of_memory);

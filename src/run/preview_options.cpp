@@ -13,13 +13,16 @@ preview_options usage_error(std::string problem) {
 }  // namespace
 
 std::string_view preview_usage() {
-  return "usage: morvastel-preview [--config FILE] [--null] DIR\n"
+  return "usage: morvastel-preview [--config FILE] [-0|--null] [-q|--quiet] [--] DIR\n"
          "Prints every file that `morvastel DIR` would delete now, one path a line, in the\n"
          "order in which it would delete them. Deletes nothing.\n"
          "  --config FILE  read FILE instead of the morvastel.txt beside this program\n"
+         "                 (also --config=FILE)\n"
          "  -0, --null     end each path with a zero byte instead of a line feed\n"
+         "  -q, --quiet    no warnings about the configuration, no summary line\n"
          "  --help         print this text\n"
-         "  --version      print the version\n";
+         "  --version      print the version\n"
+         "Options may also follow DIR; after --, DIR may start with -.\n";
 }
 
 preview_options parse_preview_options(const std::vector<std::string>& args) {
@@ -40,6 +43,8 @@ preview_options parse_preview_options(const std::vector<std::string>& args) {
       return o;
     } else if (a == "--null" || a == "-0") {
       o.null_ends = true;
+    } else if (a == "--quiet" || a == "-q") {
+      o.quiet = true;
     } else if (a == "--config" || a.rfind("--config=", 0) == 0) {
       std::string file;
       if (a == "--config") {

@@ -7,7 +7,7 @@
 
 namespace morvastel::run {
 
-// The preview's command line: morvastel-preview [--config FILE] [--null] DIR.
+// The preview's command line: morvastel-preview [--config FILE] [--null] [--quiet] DIR.
 struct preview_options {
   enum class action {
     preview,      // print what the cleaner would delete in `dir`
@@ -20,6 +20,7 @@ struct preview_options {
   std::string dir;
   std::optional<std::string> config;  // --config FILE: read FILE instead of the one beside
   bool null_ends{};                   // --null, -0: end each path with a zero byte
+  bool quiet{};                       // --quiet, -q: no configuration warnings, no summary
   std::string problem;
 };
 

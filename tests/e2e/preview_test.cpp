@@ -12,6 +12,7 @@
 #include "support/installed_program.hpp"
 #include "support/process.hpp"
 #include "support/program_run.hpp"
+#include "support/special_files.hpp"
 #include "support/temp_tree.hpp"
 #include "support/test_platform.hpp"
 
@@ -254,6 +255,116 @@ TEST(PreviewProgram, OptionsAndErrorsAsTheUserSeesThem) {
     EXPECT_EQ(p.err().rfind(c.err_start, 0), 0U) << args.back() << ": " << p.err();
   }
   EXPECT_TRUE(tree.exists("a.obj"));
+}
+
+// The warnings as a user gets them: from the built preview, on standard error, each with the
+// file and its line, and none with --quiet.
+TEST(PreviewProgram, WarnsAboutTheConfigurationsLines) {
+  temp_tree home;
+  temp_tree tree;
+  tree.file("a.obj");
+  const installed_pair programs(home.root(), ".pdb\r\n*.obj\r\n// fine\r\n.res\r\n");
+  const std::string config = programs.cleaner.config_path().string();
+  const std::string expected = "morvastel-preview: " + config +
+                               ": line 2: \"*.obj\" is a literal suffix; did you mean \".obj\"?" +
+                               newline + "morvastel-preview: " + config +
+                               ": line 4: \".res\" is a protected suffix and is ignored" + newline;
+  child_process p(programs.preview, {programs.preview, tree.str()});
+  EXPECT_EQ(p.wait_exit(line_timeout), 0);
+  EXPECT_EQ(p.out(), "");
+  EXPECT_EQ(p.err().substr(0, expected.size()), expected);
+  EXPECT_EQ(count_of(p.err(), newline), 3) << p.err();  // and the summary
+
+  child_process quiet(programs.preview, {programs.preview, "-q", tree.str()});
+  EXPECT_EQ(quiet.wait_exit(line_timeout), 0);
+  EXPECT_EQ(quiet.err(), "");
+
+  // Saved as "Unicode" by Notepad: one warning, and the keep list it reads as bytes.
+  std::string utf16 = "\xFF\xFE";
+  for (const char c : std::string("!\r\n.txt\r\n")) {
+    utf16.push_back(c);
+    utf16.push_back('\0');
+  }
+  programs.cleaner.write_config(utf16);
+  child_process unicode(programs.preview, {programs.preview, tree.str()});
+  EXPECT_EQ(unicode.wait_exit(line_timeout), 0);
+  EXPECT_EQ(unicode.err().rfind("morvastel-preview: " + config +
+                                    ": line 1: the file looks like "
+                                    "UTF-16",
+                                0),
+            0U)
+      << unicode.err();
+}
+
+// A preview whose list cannot be written, all of it, has failed: a script that saves the list
+// to review it must not take a cut one for the whole.
+TEST(PreviewProgram, OutputThatCannotBeWrittenIsAFailure) {
+  const std::string full_device = native_path_of("/dev/full");
+  // Under wine the device is the host's, which the Windows side cannot look at.
+  if (!on_windows && !fs::exists(full_device)) {
+    GTEST_SKIP() << "no /dev/full on this machine";
+  }
+  temp_tree home;
+  temp_tree tree;
+  for (int i = 0; i < 50; ++i) {
+    tree.file("out" + std::to_string(i) + ".obj");
+  }
+  tree.file("a.txt");
+  const installed_pair programs(home.root(), ".obj\n");
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{tree.str()}, {"--help"}, {"--version"}}) {
+    std::vector<std::string> line{programs.preview};
+    line.insert(line.end(), args.begin(), args.end());
+    child_process p(programs.preview, line, full_device);
+    EXPECT_EQ(p.wait_exit(line_timeout), 1) << args.front();
+    const std::string start = "morvastel-preview: standard output: ";
+    EXPECT_EQ(p.err().rfind(start, 0), 0U) << args.front() << ": " << p.err();
+    EXPECT_GT(p.err().size(), start.size() + newline.size()) << "no reason given";
+    EXPECT_EQ(count_of(p.err(), newline), 1) << p.err();
+  }
+  EXPECT_TRUE(tree.exists("out0.obj"));
+}
+
+// The cleaner lists nothing in silence where DIR cannot be listed; the preview says why.
+TEST(PreviewProgram, ADirThatCannotBeListedIsAnError) {
+  temp_tree home;
+  temp_tree tree;
+  tree.file("file.obj");
+  tree.dir("locked");
+  tree.file("locked/x.obj");
+  const installed_pair programs(home.root(), ".obj\n");
+  struct dir_case {
+    std::string dir;
+    const char* reason;  // POSIX's words; Windows has its own
+    bool needs_permissions;
+  };
+  const dir_case cases[] = {
+      {tree.at("missing").string(), "No such file or directory", false},
+      {tree.at("file.obj").string(), "Not a directory", false},
+      {tree.at("locked").string(), "Permission denied", true},
+  };
+  const bool permissions_hold = has_posix_files && !running_as_root();
+  for (const dir_case& c : cases) {
+    if (c.needs_permissions && !permissions_hold) {
+      continue;
+    }
+    if (c.needs_permissions) {
+      fs::permissions(c.dir, fs::perms::none);
+    }
+    child_process p(programs.preview, {programs.preview, c.dir});
+    EXPECT_EQ(p.wait_exit(line_timeout), 1) << c.dir;
+    EXPECT_EQ(p.out(), "") << c.dir;
+    const std::string start = "morvastel-preview: " + c.dir + ": ";
+    if (on_windows) {
+      EXPECT_EQ(p.err().rfind(start, 0), 0U) << p.err();
+      EXPECT_GT(p.err().size(), start.size() + newline.size()) << "no reason given";
+    } else {
+      EXPECT_EQ(p.err(), start + c.reason + newline);
+    }
+    if (c.needs_permissions) {
+      fs::permissions(c.dir, fs::perms::owner_all);
+    }
+  }
 }
 
 }  // namespace

@@ -18,6 +18,7 @@ TEST(PreviewOptions, ReadTheCommandLine) {
     std::optional<std::string> config;
     action what;
     bool null_ends;
+    bool quiet{};
   };
   const line_case cases[] = {
       {{"D"}, "D", std::nullopt, action::preview, false},
@@ -27,6 +28,10 @@ TEST(PreviewOptions, ReadTheCommandLine) {
       {{"--config=x.txt", "-0", "D/"}, "D/", "x.txt", action::preview, true},
       {{"--", "-D"}, "-D", std::nullopt, action::preview, false},
       {{"-"}, "-", std::nullopt, action::preview, false},
+      {{"-q", "D"}, "D", std::nullopt, action::preview, false, true},
+      {{"D", "--quiet", "-0"}, "D", std::nullopt, action::preview, true, true},
+      {{"--", "-q"}, "-q", std::nullopt, action::preview, false, false},
+      {{"--quiet=yes", "D"}, "", std::nullopt, action::usage_error, false},
       {{"--help"}, "", std::nullopt, action::help, false},
       {{"D", "--help"}, "", std::nullopt, action::help, false},
       {{"--version"}, "", std::nullopt, action::version, false},
@@ -52,6 +57,7 @@ TEST(PreviewOptions, ReadTheCommandLine) {
       EXPECT_EQ(o.dir, c.dir) << shown;
       EXPECT_EQ(o.config, c.config) << shown;
       EXPECT_EQ(o.null_ends, c.null_ends) << shown;
+      EXPECT_EQ(o.quiet, c.quiet) << shown;
     }
     EXPECT_EQ(o.problem.empty(), c.what != action::usage_error) << shown;
   }
@@ -59,7 +65,8 @@ TEST(PreviewOptions, ReadTheCommandLine) {
 
 TEST(PreviewOptions, TheUsageNamesEveryOption) {
   const std::string usage(preview_usage());
-  for (const char* option : {"--config FILE", "--null", "-0", "--help", "--version", "DIR"}) {
+  for (const char* option : {"--config FILE", "--config=FILE", "--null", "-0", "--quiet", "-q",
+                             "--help", "--version", "--] DIR"}) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   }
   EXPECT_EQ(usage.back(), '\n');

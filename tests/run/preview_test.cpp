@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -110,6 +112,34 @@ TEST(Preview, EndsWithASummaryOnStandardError) {
   }
 }
 
+// The configuration's warnings come before the list, each with the file and the line; --quiet
+// drops them and the summary, never a path.
+TEST(Preview, WarnsAboutTheConfigurationUnlessQuiet) {
+  for (const bool quiet : {false, true}) {
+    harness h;
+    h.disk.add_file("a.obj");
+    h.disk.add_file("b.res");
+    h.disk.inputs["/opt/morvastel.txt"] = ".obj\n*.tmp\n.res\n";
+    std::vector<std::string> args{"/opt/morvastel-preview", "D"};
+    if (quiet) {
+      args.emplace_back("-q");
+    }
+    EXPECT_EQ(run_preview(args, h.services), 0);
+    EXPECT_EQ(h.out.text(), "D/a.obj\n");
+    const std::string warnings =
+        "morvastel-preview: /opt/morvastel.txt: line 2: \"*.tmp\" is a literal suffix; did you "
+        "mean \".tmp\"?\n"
+        "morvastel-preview: /opt/morvastel.txt: line 3: \".res\" is a protected suffix and is "
+        "ignored\n";
+    if (quiet) {
+      EXPECT_EQ(h.err.text(), "");
+    } else {
+      EXPECT_EQ(h.err.text().substr(0, warnings.size()), warnings);
+      EXPECT_NE(h.err.text().find("1 of 2 listed files"), std::string::npos) << h.err.text();
+    }
+  }
+}
+
 TEST(Preview, NullEndsEachPathWithAZeroByte) {
   harness h;
   h.disk.add_file("line\nfeed.obj");
@@ -190,6 +220,36 @@ TEST(Preview, HelpVersionAndUsageErrorsTouchNoDisk) {
     EXPECT_EQ(h.err.text(), c.err_start);
     EXPECT_TRUE(h.disk.calls.empty());
   }
+}
+
+// The list is the preview's result: where it could not be written whole, the preview fails,
+// for --help and --version as for the list.
+TEST(Preview, OutputThatCannotBeWrittenIsStatusOne) {
+  for (const char* option : {"D", "--help", "--version"}) {
+    harness h;
+    h.disk.add_file("a.obj");
+    h.disk.inputs["/opt/morvastel.txt"] = ".obj\n";
+    h.out.fails_with = ENOSPC;
+    EXPECT_EQ(run_preview({"/opt/morvastel-preview", "-q", option}, h.services), 1) << option;
+    EXPECT_EQ(h.err.text(),
+              std::string("morvastel-preview: standard output: ") + std::strerror(ENOSPC) + "\n")
+        << option;
+  }
+  // Nothing to write is nothing that failed.
+  harness h;
+  h.disk.add_file("a.txt");
+  h.disk.inputs["/opt/morvastel.txt"] = ".obj\n";
+  h.out.fails_with = ENOSPC;
+  EXPECT_EQ(run_preview({"/opt/morvastel-preview", "-q", "D"}, h.services), 0);
+}
+
+TEST(Preview, ADirThatCannotBeListedIsStatusOne) {
+  harness h;
+  h.disk.add_file("a.obj");
+  h.disk.inputs["/opt/morvastel.txt"] = ".obj\n";
+  EXPECT_EQ(run_preview({"/opt/morvastel-preview", "E"}, h.services), 1);
+  EXPECT_EQ(h.out.text(), "");
+  EXPECT_EQ(h.err.text(), "morvastel-preview: E: No such file or directory\n");
 }
 
 // The cleaner never deletes the preview installed beside it, under any name.

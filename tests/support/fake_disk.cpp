@@ -130,7 +130,13 @@ fake_disk::dir_handle fake_disk::open_dir(dir_handle parent, const std::string& 
 
 fake_disk::dir_handle fake_disk::open_start(const common::file_list& list) {
   calls.push_back("open_start " + list.root());
-  return open(no_dir, list.root(), list.root());
+  const dir_handle dir = open(no_dir, list.root(), list.root());
+  start_failure_ = dir == no_dir ? "No such file or directory" : "";
+  return dir;
+}
+
+std::string fake_disk::start_failure() const {
+  return start_failure_;
 }
 
 std::optional<common::dir_identity> fake_disk::identify_dir(dir_handle dir) {

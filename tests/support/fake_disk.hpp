@@ -48,6 +48,7 @@ class fake_disk final : public platform::disk_interface {
 
   dir_handle open_dir(dir_handle parent, const std::string& path, std::string_view name) override;
   dir_handle open_start(const common::file_list& list) override;
+  std::string start_failure() const override;
   std::optional<common::dir_identity> identify_dir(dir_handle dir) override;
   void read_dir(dir_handle dir, const std::string& path, platform::dir_listing& out) override;
   void close_dir(dir_handle dir) override;
@@ -72,6 +73,7 @@ class fake_disk final : public platform::disk_interface {
   node root_;
   std::uint64_t next_id_{100};
   std::vector<node*> open_;  // handles are indexes into this
+  std::string start_failure_;
 };
 
 }  // namespace morvastel::testing

@@ -13,8 +13,11 @@ namespace morvastel::testing {
 // carriage returns under test must reach the test unchanged.
 class child_process {
  public:
-  // `args[0]` is what the program sees as its own path; `program` is what is started.
-  child_process(const std::string& program, const std::vector<std::string>& args);
+  // `args[0]` is what the program sees as its own path; `program` is what is started. With
+  // `output_file`, standard output goes to that file (a path of the platform under test, such
+  // as the full device) instead of to the test, and out() stays empty.
+  child_process(const std::string& program, const std::vector<std::string>& args,
+                const std::string& output_file = {});
   ~child_process();
   child_process(const child_process&) = delete;
   child_process& operator=(const child_process&) = delete;

@@ -16,7 +16,8 @@ struct child_process::impl {
   int err_fd{-1};
 };
 
-child_process::child_process(const std::string& program, const std::vector<std::string>& args)
+child_process::child_process(const std::string& program, const std::vector<std::string>& args,
+                             const std::string& output_file)
     : impl_(std::make_unique<impl>()) {
   int out_pipe[2];
   int err_pipe[2];
@@ -36,7 +37,7 @@ child_process::child_process(const std::string& program, const std::vector<std::
   if (pid == 0) {
     const int null_fd = ::open("/dev/null", O_RDONLY);
     ::dup2(null_fd, 0);
-    ::dup2(out_pipe[1], 1);
+    ::dup2(output_file.empty() ? out_pipe[1] : ::open(output_file.c_str(), O_WRONLY), 1);
     ::dup2(err_pipe[1], 2);
     ::execv(program.c_str(), argv.data());
     ::_exit(127);
@@ -45,6 +46,10 @@ child_process::child_process(const std::string& program, const std::vector<std::
   ::close(err_pipe[1]);
   impl_->pid = pid;
   impl_->out_fd = out_pipe[0];
+  if (!output_file.empty()) {
+    ::close(out_pipe[0]);
+    impl_->out_fd = -1;
+  }
   impl_->err_fd = err_pipe[0];
 }
 

@@ -72,7 +72,8 @@ struct child_process::impl {
   HANDLE err{nullptr};
 };
 
-child_process::child_process(const std::string& program, const std::vector<std::string>& args)
+child_process::child_process(const std::string& program, const std::vector<std::string>& args,
+                             const std::string& output_file)
     : impl_(std::make_unique<impl>()) {
   HANDLE out_write = nullptr;
   HANDLE err_write = nullptr;
@@ -81,6 +82,13 @@ child_process::child_process(const std::string& program, const std::vector<std::
   SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
   HANDLE null_in = ::CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (!output_file.empty()) {
+    close(out_write);
+    close(impl_->out);
+    out_write =
+        ::CreateFileA(output_file.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                      &inherit, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  }
 
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -287,11 +288,16 @@ class posix_disk final : public disk_interface {
 
   dir_handle open_start(const common::file_list& list) override {
     const dir_handle dir = open_dir(no_dir, list.root(), list.root());
+    start_failure_ = dir == no_dir ? std::strerror(errno) : "";
     start_.serial = list.serial();
     start_.fd = owned_fd(dir == no_dir ? -1 : retry_open([&] {
       return ::fcntl(static_cast<int>(dir), F_DUPFD_CLOEXEC, 0);
     }));
     return dir;
+  }
+
+  std::string start_failure() const override {
+    return start_failure_;
   }
 
   std::optional<common::dir_identity> identify_dir(dir_handle dir) override {
@@ -376,6 +382,7 @@ class posix_disk final : public disk_interface {
  private:
   std::vector<char> buffer_ = std::vector<char>(std::size_t{64} << 10);
   held_start start_;
+  std::string start_failure_;
   dir_chain chain_{start_};
   // The last device identify_dir asked about, and its answer.
   std::uint64_t reliable_device_{};

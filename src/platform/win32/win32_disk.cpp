@@ -41,6 +41,19 @@ entry_kind kind_of_attributes(DWORD attributes) {
                                                : win32::kind_from_attributes(attributes);
 }
 
+// The system's own words for an error code, without the full stop and line end that the
+// message table gives them.
+std::string system_message(DWORD error) {
+  char text[512];
+  DWORD n = ::FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                             error, 0, text, sizeof text, nullptr);
+  while (n > 0 &&
+         (text[n - 1] == '\r' || text[n - 1] == '\n' || text[n - 1] == '.' || text[n - 1] == ' ')) {
+    --n;
+  }
+  return n == 0 ? "error " + std::to_string(error) : std::string(text, n);
+}
+
 class win32_disk final : public disk_interface {
  public:
   dir_handle open_dir(dir_handle parent, const std::string& path, std::string_view name) override {
@@ -61,11 +74,23 @@ class win32_disk final : public disk_interface {
   }
 
   dir_handle open_start(const common::file_list& list) override {
+    ::SetLastError(ERROR_SUCCESS);
     win32::held_dir held = win32::open_held_dir(list.root(), true, std::nullopt);
+    if (held.handle.valid()) {
+      start_failure_.clear();
+    } else {
+      // A file opens, and then is no directory: no call has failed.
+      const DWORD error = ::GetLastError();
+      start_failure_ = system_message(error == ERROR_SUCCESS ? ERROR_DIRECTORY : error);
+    }
     start_.serial = list.serial();
     start_.handle = duplicate(held.handle);
     start_.address = dir_address::of_start(list.root());
     return add(std::move(held), start_.address);
+  }
+
+  std::string start_failure() const override {
+    return start_failure_;
   }
 
   std::optional<common::dir_identity> identify_dir(dir_handle dir) override {
@@ -166,6 +191,7 @@ class win32_disk final : public disk_interface {
   std::vector<listed_dir> open_;  // dir_handle is an index into this
   std::vector<dir_handle> free_;
   win32::held_start start_;
+  std::string start_failure_;
   win32::dir_chain chain_{start_};
   std::string path_;
 };

@@ -1,0 +1,130 @@
+#include "config/config_check.hpp"
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+
+#include "common/ends_with.hpp"
+#include "common/protected_suffixes.hpp"
+#include "config/line_reader.hpp"
+#include "config/parser.hpp"
+
+namespace morvastel::config {
+namespace {
+
+// The file's bytes as an input for the line reader.
+class bytes_input final : public platform::input_file {
+ public:
+  explicit bytes_input(std::string_view bytes) : bytes_(bytes) {}
+  std::optional<std::size_t> read(char* buffer, std::size_t size) override {
+    const std::size_t n = std::min(size, bytes_.size() - at_);
+    std::memcpy(buffer, bytes_.data() + at_, n);
+    at_ += n;
+    return n;
+  }
+  std::optional<common::file_identity> identity() const override {
+    return std::nullopt;
+  }
+
+ private:
+  std::string_view bytes_;
+  std::size_t at_{};
+};
+
+// A byte-order mark of either order, or text whose every other byte is zero: what Notepad
+// and PowerShell write as "Unicode".
+bool looks_like_utf16(std::string_view bytes) {
+  if (bytes.substr(0, 2) == "\xFF\xFE" || bytes.substr(0, 2) == "\xFE\xFF") {
+    return true;
+  }
+  if (bytes.size() < 2) {
+    return false;
+  }
+  bool even_zero = true;
+  bool odd_zero = true;
+  for (std::size_t i = 0; i < bytes.size() && (even_zero || odd_zero); ++i) {
+    if (bytes[i] != '\0') {
+      (i % 2 == 0 ? even_zero : odd_zero) = false;
+    }
+  }
+  return even_zero || odd_zero;
+}
+
+std::string quoted(std::string_view text) {
+  std::string q = "\"";
+  q.append(text);
+  q.push_back('"');
+  return q;
+}
+
+std::string_view protected_suffix_of(std::string_view text) {
+  const auto& table = common::protected_suffixes;
+  const auto* it = std::find_if(table.begin(), table.end(),
+                                [&](std::string_view s) { return common::ends_with(text, s); });
+  return it == table.end() ? std::string_view{} : *it;
+}
+
+// What to say of one line, given what the parser made of it; nothing where it does what it
+// says.
+std::optional<std::string> warning_for(const std::string& line, line_meaning meaning,
+                                       common::path_syntax syntax) {
+  if (meaning == line_meaning::dropped_as_protected) {
+    const std::string_view suffix = protected_suffix_of(line);
+    if (suffix == line) {
+      return quoted(line) + " is a protected suffix and is ignored";
+    }
+    return quoted(line) + " ends with the protected suffix " + quoted(suffix) + " and is ignored";
+  }
+  // A pattern never stands inside a block comment, nor where the switch is armed.
+  if (meaning != line_meaning::pattern) {
+    return std::nullopt;
+  }
+  if (line.rfind("*/", 0) == 0) {
+    return quoted(line) + ": \"*/\" closes no comment here, so the line is a suffix";
+  }
+  if (line.front() == '!') {
+    return quoted(line) + " is a suffix: only the first \"!\" line switches to a keep list, once";
+  }
+  const std::size_t wild = line.find_last_of("*?");
+  if (wild != std::string::npos) {
+    const std::string_view rest = std::string_view(line).substr(wild + 1);
+    if (rest.empty()) {
+      return quoted(line) + " is a literal suffix: \"*\" and \"?\" match only themselves";
+    }
+    return quoted(line) + " is a literal suffix; did you mean " + quoted(rest) + "?";
+  }
+  if (!syntax.backslash_too && line.find('\\') != std::string::npos) {
+    std::string slashed = line;
+    std::replace(slashed.begin(), slashed.end(), '\\', '/');
+    return quoted(line) + " holds a backslash, but paths here are joined with \"/\"; did you " +
+           "mean " + quoted(slashed) + "?";
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::vector<config_warning> check_configuration(std::string_view bytes,
+                                                common::path_syntax syntax) {
+  std::vector<config_warning> warnings;
+  if (looks_like_utf16(bytes)) {
+    warnings.push_back({1,
+                        "the file looks like UTF-16, which is read as bytes here, a line cut "
+                        "at its first zero byte: save it as UTF-8"});
+    return warnings;
+  }
+  bytes_input input(bytes);
+  line_reader reader(input);
+  parser_state state;
+  configuration scratch;
+  std::string line;
+  for (std::size_t number = 1; reader.read_line(line); ++number) {
+    const line_meaning meaning = parse_config_line(line, state, scratch);
+    if (auto text = warning_for(line, meaning, syntax)) {
+      warnings.push_back({number, std::move(*text)});
+    }
+  }
+  return warnings;
+}
+
+}  // namespace morvastel::config
