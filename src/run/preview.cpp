@@ -2,8 +2,10 @@
 
 #include <cstdio>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "clean/selection.hpp"
 #include "config/config_path.hpp"
@@ -11,6 +13,7 @@
 #include "platform/system.hpp"
 #include "run/own_files.hpp"
 #include "run/preview_options.hpp"
+#include "run/root_refusal.hpp"
 #include "version.hpp"
 #include "walk/walker.hpp"
 
@@ -68,6 +71,11 @@ int preview(const preview_options& options, const std::string& program_path,
   clean::guarded_files guarded =
       own_files(services, program_path,
                 {std::string(cleaner_name) + suffix, std::string(config::config_file_name)});
+  std::optional<walk::walk_start> start =
+      open_walk_unless_root(options.dir, preview_name, services);
+  if (!start) {
+    return 2;
+  }
 
   const std::string path = options.config ? *options.config
                                           : config::config_path_for(program_path, services.syntax,
@@ -87,10 +95,9 @@ int preview(const preview_options& options, const std::string& program_path,
       services.err.write("unable to read " + path + "\n");
       return 1;
   }
-  guard_config(guarded, read.file.get(), path, services.syntax);
+  guard_config(guarded, read.file.get(), path, services);
 
-  const common::file_list files =
-      walk::build_file_list(options.dir, services.disk, services.syntax);
+  const common::file_list files = walk::build_file_list(std::move(*start), services.disk);
   clean::selection selection(files, config.patterns, config.deletion_mode, guarded, services.disk);
   path_writer writer(files, services.out, options.null_ends ? '\0' : '\n');
   tally t;
