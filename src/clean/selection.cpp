@@ -9,17 +9,13 @@ namespace morvastel::clean {
 namespace {
 
 bool same_name(std::string_view a, std::string_view b) {
-  const auto lower = [](char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-  };
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                            [&](char x, char y) { return lower(x) == lower(y); });
+  return a.size() == b.size() && common::ends_with_ignoring_case(a, b);
 }
 
 }  // namespace
 
 verdict selection::judge(const common::file_entry& entry) {
-  if (entry.has_children()) {
+  if (entry.has_children() || entry.is_directory()) {
     return verdict::not_offered;
   }
   const bool matched = ends_with_any_pattern(entry);
@@ -42,33 +38,35 @@ bool selection::ends_with_any_pattern(const common::file_entry& entry) const {
 }
 
 bool selection::is_protected(const common::file_entry& entry) const {
+  const common::letter_case how =
+      mode_ == common::KEEP_LISTED ? common::letter_case::ignored : common::letter_case::exact;
   const auto& suffixes = common::protected_suffixes;
-  return std::any_of(suffixes.begin(), suffixes.end(),
-                     [&](std::string_view suffix) { return files_.path_ends_with(entry, suffix); });
+  return std::any_of(suffixes.begin(), suffixes.end(), [&](std::string_view suffix) {
+    return files_.path_ends_with(entry, suffix, how);
+  });
 }
 
 bool selection::is_guarded(const common::file_entry& entry) {
   const std::vector<common::file_identity>& ids = guarded_.identities;
-  if (ids.empty() || !may_be_guarded(entry)) {
+  if (entry.id() != 0 && std::any_of(ids.begin(), ids.end(), [&](const common::file_identity& g) {
+        return g.inode == entry.id();
+      })) {
+    return true;
+  }
+  const bool named =
+      std::any_of(guarded_.names.begin(), guarded_.names.end(),
+                  [&](const std::string& name) { return same_name(name, entry.name()); });
+  const std::optional<common::dir_identity>& dir = files_.dir(entry.dir()).identity;
+  const bool numbers_trusted = dir && dir->listed_ids_reliable;
+  if (!numbers_trusted && named) {
+    return true;
+  }
+  if (ids.empty() || (numbers_trusted && !named)) {
     return false;
   }
   const auto now = disk_.identity_at(files_, entry);
   // Where the file cannot be asked about, keeping it is the safe answer.
   return !now || std::find(ids.begin(), ids.end(), *now) != ids.end();
-}
-
-// Whether `entry` must be asked about: the listing finds the few candidates for free where its
-// ids can be trusted, and a name finds a guarded file whatever its listing says.
-bool selection::may_be_guarded(const common::file_entry& entry) const {
-  const std::optional<common::dir_identity>& dir = files_.dir(entry.dir()).identity;
-  if (!dir || !dir->listed_ids_reliable) {
-    return true;
-  }
-  const std::vector<common::file_identity>& ids = guarded_.identities;
-  return std::any_of(ids.begin(), ids.end(),
-                     [&](const common::file_identity& g) { return g.inode == entry.id(); }) ||
-         std::any_of(guarded_.names.begin(), guarded_.names.end(),
-                     [&](const std::string& name) { return same_name(name, entry.name()); });
 }
 
 }  // namespace morvastel::clean

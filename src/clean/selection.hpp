@@ -14,12 +14,18 @@
 namespace morvastel::clean {
 
 // Files that survive whatever the patterns select: the program itself, its companion and the
-// configuration file, under any name (a hard link too).
+// configuration file, under any name (a hard link too), and the links by which the program
+// was started or the configuration found.
 //
-// A file is recognised by its identity, asked of the disk for the entries that may be one of
-// them: where the listed id matches a guarded inode, where the name is a guarded file's own
-// name, and every selected entry of a directory whose listing's ids cannot be trusted. The
-// listing's ids only save asking about the rest; they never decide alone.
+// A selected entry is kept without asking the disk where the number its listing gives is a
+// guarded file's inode, on any device: a mirror of the program's folder (bindfs) lists the
+// same numbers on a device of its own, and keeping a stranger that shares a number is
+// harmless where deleting an own file is not. In a directory whose listing's numbers cannot
+// be trusted (an overlay, FUSE, FAT: FUSE numbers a file by the spelling it was reached by),
+// an entry with a guarded file's name, whatever its ASCII case, is kept without asking too,
+// and every other selected entry is asked about. Where the numbers can be trusted, only an
+// entry with a guarded name is asked about: an overlay after a copy-up lists one inode and
+// reports another, and a name finds the file whatever its listing says.
 struct guarded_files {
   std::vector<common::file_identity> identities;
   std::vector<std::string> names;  // compared without regard to ASCII case
@@ -33,7 +39,7 @@ struct guarded_files {
 
 // What becomes of one entry of the list.
 enum class verdict : std::uint8_t {
-  not_offered,        // something was found below it: never handed to the deletion
+  not_offered,        // a directory, or something was found below it: never deleted
   not_selected,       // the patterns and the mode leave it
   kept_as_protected,  // selected, but a source or project file (".c", "Makefile", ...)
   kept_as_guarded,    // selected, but one of the guarded files
@@ -41,9 +47,13 @@ enum class verdict : std::uint8_t {
 };
 
 // Says of each entry whether it goes:
-// - an entry with children never;
+// - a directory never, empty or not, nor an entry with children: only what was listed as a
+//   file or a link is handed to the deletion, so a file that took a directory's place since
+//   the listing stays;
 // - DELETE_LISTED: a path that ends with some pattern; KEEP_LISTED: one that ends with none;
-// - a path that ends with a protected suffix never, in either mode;
+// - a path that ends with a protected suffix never, in either mode; in KEEP_LISTED mode in
+//   any ASCII case too (MAIN.CPP, makefile), since a keep list never asks for sources to go,
+//   while in DELETE_LISTED mode a pattern the user wrote (".CPP") deletes what it names;
 // - a guarded file never.
 // The guard asks the disk about candidates only, so judging the entries in list order asks
 // in the same order as deleting them would. It keeps references to what it is given, which
@@ -61,7 +71,6 @@ class selection {
   bool ends_with_any_pattern(const common::file_entry& entry) const;
   bool is_protected(const common::file_entry& entry) const;
   bool is_guarded(const common::file_entry& entry);
-  bool may_be_guarded(const common::file_entry& entry) const;
 
   const common::file_list& files_;
   const common::pattern_list& patterns_;

@@ -86,12 +86,13 @@ std::string file_list::path_of(const file_entry& entry) const {
 
 // The path read backwards: the name, then for each directory up to the root the separator
 // the walk put before the name below it (if any) and the directory's own name.
-bool file_list::ends_above_name(const file_entry& entry, std::string_view suffix) const {
+bool file_list::ends_above_name(const file_entry& entry, std::string_view suffix,
+                                letter_case how) const {
   std::string_view rest = suffix;
   std::string_view below = entry.name();
   for (std::uint32_t d = entry.dir();; d = dirs_[d].parent) {
     // `rest` is longer than `below` here.
-    if (!ends_with(rest, below)) {
+    if (!ends_with(rest, below, how)) {
       return false;
     }
     rest.remove_suffix(below.size());
@@ -106,7 +107,7 @@ bool file_list::ends_above_name(const file_entry& entry, std::string_view suffix
       }
     }
     if (rest.size() <= name.size()) {
-      return ends_with(name, rest);
+      return ends_with(name, rest, how);
     }
     if (d == root_dir) {
       return false;

@@ -95,17 +95,18 @@ class file_list {
 
   // Whether path_of(entry) ends with `suffix`, without composing the path: most suffixes are
   // no longer than the name.
-  bool path_ends_with(const file_entry& entry, std::string_view suffix) const {
+  bool path_ends_with(const file_entry& entry, std::string_view suffix,
+                      letter_case how = letter_case::exact) const {
     const std::string_view name = entry.name();
     if (suffix.size() <= name.size()) {
-      return ends_with(name, suffix);
+      return ends_with(name, suffix, how);
     }
-    return ends_above_name(entry, suffix);
+    return ends_above_name(entry, suffix, how);
   }
 
  private:
   std::string_view store(std::string_view text);
-  bool ends_above_name(const file_entry& entry, std::string_view suffix) const;
+  bool ends_above_name(const file_entry& entry, std::string_view suffix, letter_case how) const;
   void append_dirs(std::uint32_t dir, std::string& out) const;
 
   std::string root_;

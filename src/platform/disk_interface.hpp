@@ -93,6 +93,9 @@ class disk_interface {
   virtual std::string start_failure() const = 0;
   // Which directory an open handle lists; nullopt where the platform cannot tell.
   virtual std::optional<common::dir_identity> identify_dir(dir_handle dir) = 0;
+  // Whether an open directory is the root of a whole file system: "/" on POSIX, the root of a
+  // drive or of a share on Windows, in whatever spelling it was opened.
+  virtual bool is_file_system_root(dir_handle dir) = 0;
   // Every name of the directory in the platform's order; nothing where it cannot be read.
   virtual void read_dir(dir_handle dir, const std::string& path, dir_listing& out) = 0;
   virtual void close_dir(dir_handle dir) = 0;
@@ -111,6 +114,8 @@ class disk_interface {
                                                            const common::file_entry& entry) = 0;
   // Which file `path` names, following links; for the program's own executable.
   virtual std::optional<common::file_identity> identity_of(const std::string& path) = 0;
+  // Which file `path` itself names, a link rather than what it leads to.
+  virtual std::optional<common::file_identity> entry_identity_of(const std::string& path) = 0;
 
   // Opens the configuration file read-only; nullptr when it is missing, unreadable or a
   // directory.

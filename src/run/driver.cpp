@@ -2,7 +2,9 @@
 
 #include <cstdio>
 #include <new>
+#include <optional>
 #include <string_view>
+#include <utility>
 
 #include "clean/selection.hpp"
 #include "config/config_path.hpp"
@@ -10,6 +12,7 @@
 #include "platform/system.hpp"
 #include "run/own_files.hpp"
 #include "run/phase.hpp"
+#include "run/root_refusal.hpp"
 #include "walk/walker.hpp"
 
 namespace morvastel::run {
@@ -63,8 +66,13 @@ program_result run_program(const std::vector<std::string>& args, program_service
   try {
     clean::guarded_files guarded =
         own_files(services, program_path, {std::string(preview_name) + services.executable_suffix});
+    std::optional<walk::walk_start> start = open_walk_unless_root(dir, cleaner_name, services);
+    if (!start) {
+      result.exit_status = 2;
+      return result;
+    }
     const common::file_list files = run_phase(services.out, services.ticks, listing_texts, [&] {
-      return walk::build_file_list(dir, services.disk, services.syntax);
+      return walk::build_file_list(std::move(*start), services.disk);
     });
 
     config::config_read read;
@@ -73,7 +81,7 @@ program_result run_program(const std::vector<std::string>& args, program_service
           config::config_path_for(program_path, services.syntax, services.real_executable);
       read = config::read_configuration(path, services.disk, config);
       report(read, path, services.out);
-      guard_config(guarded, read.file.get(), path, services.syntax);
+      guard_config(guarded, read.file.get(), path, services);
     });
     if (read.incomplete()) {
       result.exit_status = 1;

@@ -4,6 +4,25 @@
 
 namespace morvastel::run {
 
+namespace {
+
+// The file `path` leads to, and `path` itself where it is a link: a link by which the program
+// was started or its configuration is found would otherwise be deleted as any link is, and
+// the next run would find neither.
+void add_file_and_link(clean::guarded_files& guarded, const std::string& path,
+                       platform::disk_interface& disk) {
+  const auto file = disk.identity_of(path);
+  if (file) {
+    guarded.identities.push_back(*file);
+  }
+  const auto link = disk.entry_identity_of(path);
+  if (link && link != file) {
+    guarded.identities.push_back(*link);
+  }
+}
+
+}  // namespace
+
 clean::guarded_files own_files(const program_services& services, const std::string& program_path,
                                const std::vector<std::string>& beside) {
   clean::guarded_files guarded;
@@ -18,9 +37,7 @@ clean::guarded_files own_files(const program_services& services, const std::stri
     if (name.size() == path.size()) {
       return;
     }
-    if (auto id = services.disk.identity_of(path)) {
-      guarded.identities.push_back(*id);
-    }
+    add_file_and_link(guarded, path, services.disk);
   };
   add_path(program_path);
   add_path(services.real_executable);
@@ -32,14 +49,17 @@ clean::guarded_files own_files(const program_services& services, const std::stri
 }
 
 void guard_config(clean::guarded_files& guarded, const platform::input_file* file,
-                  const std::string& path, common::path_syntax syntax) {
+                  const std::string& path, const program_services& services) {
   if (file == nullptr) {
     return;
   }
   if (auto id = file->identity()) {
     guarded.identities.push_back(*id);
   }
-  guarded.add_name(common::last_name(path, syntax));
+  if (auto link = services.disk.entry_identity_of(path); link && link != file->identity()) {
+    guarded.identities.push_back(*link);
+  }
+  guarded.add_name(common::last_name(path, services.syntax));
 }
 
 }  // namespace morvastel::run

@@ -16,14 +16,16 @@ inline constexpr std::string_view preview_name = "morvastel-preview";
 
 // The running program's own files, as far as they are known before the listing: the running
 // image, the program as the command line names it (the path its configuration is found
-// beside), where it really is, and each of `beside`, the files installed beside it. Taken
+// beside), where it really is, and each of `beside`, the files installed beside it, each also
+// as the link its path may be. Taken
 // once, at the start: a path that names another file later in the run changes nothing, and
 // a program started through the dynamic loader is still itself.
 clean::guarded_files own_files(const program_services& services, const std::string& program_path,
                                const std::vector<std::string>& beside);
 
-// Adds the configuration file that was read, held open as `file`, found at `path`.
+// Adds the configuration file that was read, held open as `file`, found at `path`, and
+// `path` itself where it is a link.
 void guard_config(clean::guarded_files& guarded, const platform::input_file* file,
-                  const std::string& path, common::path_syntax syntax);
+                  const std::string& path, const program_services& services);
 
 }  // namespace morvastel::run

@@ -3,8 +3,10 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "clean/selection.hpp"
 #include "config/config_check.hpp"
@@ -13,6 +15,7 @@
 #include "platform/system.hpp"
 #include "run/own_files.hpp"
 #include "run/preview_options.hpp"
+#include "run/root_refusal.hpp"
 #include "version.hpp"
 #include "walk/walker.hpp"
 
@@ -78,6 +81,18 @@ int preview(const preview_options& options, const std::string& program_path,
   clean::guarded_files guarded =
       own_files(services, program_path,
                 {std::string(cleaner_name) + suffix, std::string(config::config_file_name)});
+  std::optional<walk::walk_start> start =
+      open_walk_unless_root(options.dir, preview_name, services);
+  if (!start) {
+    return 2;
+  }
+  // The cleaner passes over a DIR it cannot list in silence; a look before it must not show
+  // an empty list for it.
+  if (start->handle == platform::disk_interface::no_dir) {
+    services.err.write(std::string(preview_name) + ": " + options.dir + ": " +
+                       services.disk.start_failure() + "\n");
+    return 1;
+  }
 
   const std::string path = options.config ? *options.config
                                           : config::config_path_for(program_path, services.syntax,
@@ -99,19 +114,12 @@ int preview(const preview_options& options, const std::string& program_path,
       services.err.write("unable to read " + path + "\n");
       return 1;
   }
-  guard_config(guarded, read.file.get(), path, services.syntax);
+  guard_config(guarded, read.file.get(), path, services);
   if (!options.quiet) {
     warn(config::check_configuration(bytes, services.syntax), path, services.err);
   }
 
-  const common::file_list files =
-      walk::build_file_list(options.dir, services.disk, services.syntax);
-  // The cleaner passes over a DIR it cannot list in silence; a look before it must not show
-  // an empty list for it.
-  if (const std::string why = services.disk.start_failure(); !why.empty()) {
-    services.err.write(std::string(preview_name) + ": " + options.dir + ": " + why + "\n");
-    return 1;
-  }
+  const common::file_list files = walk::build_file_list(std::move(*start), services.disk);
   clean::selection selection(files, config.patterns, config.deletion_mode, guarded, services.disk);
   path_writer writer(files, services.out, options.null_ends ? '\0' : '\n');
   tally t;

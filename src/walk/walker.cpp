@@ -1,5 +1,6 @@
 #include "walk/walker.hpp"
 
+#include <utility>
 #include <vector>
 
 #include "common/path_syntax.hpp"
@@ -35,15 +36,26 @@ bool is_dot_or_dot_dot(std::string_view name) {
 
 }  // namespace
 
+walk_start open_walk(const std::string& dir, disk_interface& disk, common::path_syntax syntax) {
+  walk_start start{common::file_list(dir, syntax)};
+  start.handle = disk.open_start(start.list);
+  return start;
+}
+
 common::file_list build_file_list(const std::string& dir, disk_interface& disk,
                                   common::path_syntax syntax) {
-  common::file_list list(dir, syntax);
-  std::string path = dir;
+  return build_file_list(open_walk(dir, disk, syntax), disk);
+}
+
+common::file_list build_file_list(walk_start start, disk_interface& disk) {
+  common::file_list list = std::move(start.list);
+  const common::path_syntax syntax = list.syntax();
+  std::string path = list.root();
   // Frames are kept when the walk climbs back up, so that their buffers serve the next
   // directory at the same depth.
   std::vector<frame> frames(1);
   std::size_t depth = 1;
-  frames[0].handle = disk.open_start(list);
+  frames[0].handle = start.handle;
   list.set_identity(common::file_list::root_dir, disk.identify_dir(frames[0].handle));
   frames[0].path_size = path.size();
   frames[0].dir = common::file_list::root_dir;

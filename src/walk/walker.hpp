@@ -27,4 +27,15 @@ namespace morvastel::walk {
 common::file_list build_file_list(const std::string& dir, platform::disk_interface& disk,
                                   common::path_syntax syntax);
 
+// The same in two steps, so that the caller can look at the very directory that will be
+// listed before anything is: open_walk opens and holds the start (nothing is listed yet),
+// build_file_list lists what it holds.
+struct walk_start {
+  common::file_list list;
+  platform::disk_interface::dir_handle handle{platform::disk_interface::no_dir};
+};
+walk_start open_walk(const std::string& dir, platform::disk_interface& disk,
+                     common::path_syntax syntax);
+common::file_list build_file_list(walk_start start, platform::disk_interface& disk);
+
 }  // namespace morvastel::walk

@@ -94,12 +94,34 @@ TEST(Selection, NeverOffersAnEntryWithChildren) {
   }
 }
 
-TEST(Selection, OffersAnEmptyDirectoryWhichStays) {
-  fake_disk disk("D");
-  disk.add_dir("obj");
-  delete_selected(make_list({{"D/obj", false}}), patterns_of({"obj"}), DELETE_LISTED, {}, disk);
-  EXPECT_EQ(disk.deleted, (std::vector<std::string>{"D/obj"}));
-  EXPECT_TRUE(disk.exists("obj"));
+// Only what was listed as a file or a link goes: a file or a link that has taken a listed
+// directory's place since was never listed, and stays.
+TEST(Selection, NeverHandsADirectoryToTheDeletion) {
+  struct directory_case {
+    const char* name;
+    common::deletion_mode mode;
+    std::vector<std::string> patterns;
+    bool replaced_by_file;  // a file of the directory's name stands there by the deletion
+  };
+  const directory_case cases[] = {
+      {"an empty directory a pattern names", DELETE_LISTED, {".obj"}, false},
+      {"an empty directory a keep list does not keep", KEEP_LISTED, {".txt"}, false},
+      {"a file put where a listed directory was", DELETE_LISTED, {".obj"}, true},
+      {"a file put where a listed directory was, keep list", KEEP_LISTED, {}, true},
+  };
+  for (const directory_case& c : cases) {
+    fake_disk disk("D");
+    auto& listed_dir = disk.add_dir("E.obj");
+    disk.add_file("a.obj");
+    const common::file_list list =
+        make_list({{"D/a.obj", false}, {"D/E.obj", false, 0, /*is_directory=*/true}});
+    if (c.replaced_by_file) {
+      listed_dir.kind = platform::entry_kind::other;
+    }
+    delete_selected(list, patterns_of(c.patterns), c.mode, {}, disk);
+    EXPECT_EQ(disk.deleted, (std::vector<std::string>{"D/a.obj"})) << c.name;
+    EXPECT_TRUE(disk.exists("E.obj")) << c.name;
+  }
 }
 
 TEST(Selection, ProtectedFilesStayInEitherMode) {
@@ -110,7 +132,36 @@ TEST(Selection, ProtectedFilesStayInEitherMode) {
   EXPECT_EQ(deleted_by(sources, {"c", "p", "e", "2"}, DELETE_LISTED),
             (std::vector<std::string>{"D/zc"}));
   EXPECT_EQ(deleted_by(sources, {".obj"}, KEEP_LISTED),
-            (std::vector<std::string>{"D/zc", "D/x.C", "D/x.cpp.bak"}));
+            (std::vector<std::string>{"D/zc", "D/x.cpp.bak"}));
+}
+
+// A keep list never deletes a source, whatever the case of its name: old Windows projects
+// carry MAIN.CPP and makefile. A delete list deletes what its patterns name, in their case.
+TEST(Selection, SourcesInAnyCaseStayInAKeepList) {
+  struct case_case {
+    const char* path;
+    bool kept_by_keep_list;  // with "!" and ".txt"
+    const char* pattern;     // a delete list's pattern for it
+    bool deleted;            // by that pattern
+  };
+  const case_case cases[] = {
+      {"D/MAIN.CPP", true, ".CPP", true},        {"D/x.Hpp", true, ".Hpp", true},
+      {"D/makefile", true, "makefile", true},    {"D/GNUmakefile", true, "makefile", true},
+      {"D/APP.RC2", true, ".RC2", true},         {"D/RESOURCE.H", true, ".H", true},
+      {"D/sub/Lib.LIB", true, ".LIB", true},     {"D/OLD.DSW", true, "DSW", true},
+      {"D/GNUMakefile", true, "akefile", false},  // ends with "Makefile" itself
+      {"D/MAIN.CPP.BAK", false, ".BAK", true},   {"D/Makefile.in", false, ".in", true},
+      {"D/notes.TXT", false, ".TXT", true},  // patterns keep their case in either mode
+      {"D/src/x.cxx", false, ".cxx", true},
+  };
+  for (const case_case& c : cases) {
+    const std::vector<std::string> by_keep_list =
+        deleted_by({{c.path, false}}, {".txt"}, KEEP_LISTED);
+    EXPECT_EQ(by_keep_list.empty(), c.kept_by_keep_list) << c.path;
+    const std::vector<std::string> by_pattern =
+        deleted_by({{c.path, false}}, {c.pattern}, DELETE_LISTED);
+    EXPECT_EQ(by_pattern.size() == 1, c.deleted) << c.path << " with " << c.pattern;
+  }
 }
 
 // The program's own files, as the guard sees them: by identity, found through the listed id,
@@ -126,13 +177,14 @@ TEST(Selection, GuardedFilesStayUnderAnyName) {
   };
   const std::vector<std::string> own = {"tool.obj"};
   const guard_case cases[] = {
-      {"the listed id finds it", "tool.obj", std::nullopt, {}, 1, true},
+      {"the listed id finds it without asking", "tool.obj", std::nullopt, {}, 0, true},
       // An overlay after a copy-up lists the upper inode, and reports the lower one.
       {"a listed id that misleads, found by its name", "tool.obj", 555, own, 1, true},
       {"a name matches whatever its case", "TOOL.OBJ", 555, own, 1, true},
       {"a hard link of another name where ids cannot be trusted", "alias.obj", 555, own, 3, false},
       // On a file system that lists true ids, only the candidates cost a question.
-      {"a trusted listing asks about candidates only", "tool.obj", std::nullopt, own, 1, true},
+      {"a trusted listing asks about named entries only", "tool.obj", std::nullopt, own, 0, true},
+      {"the listed id where ids cannot be trusted", "alias.obj", std::nullopt, {}, 2, false},
   };
   for (const guard_case& c : cases) {
     fake_disk disk("D");
@@ -144,7 +196,7 @@ TEST(Selection, GuardedFilesStayUnderAnyName) {
                    {"D/bin/other.obj", false, other.id},
                    {"D/bin/third.obj", false, third.id}});
     list.set_identity(common::file_list::root_dir, common::dir_identity{{fake_disk::device, 1}});
-    list.set_identity(1, common::dir_identity{{fake_disk::device, 2}, c.trusted_ids});
+    list.set_identity(1, common::dir_identity{*disk.identity_of("D/bin"), c.trusted_ids});
     guarded_files guarded;
     guarded.identities = {{fake_disk::device, guarded_file.id}, {fake_disk::device, 9999}};
     for (const std::string& n : c.names) {
@@ -173,15 +225,53 @@ TEST(Selection, WithoutADirectoryRecordEveryEntryIsAskedAbout) {
   EXPECT_EQ(disk.deleted, (std::vector<std::string>{"D/y.obj"}));
 }
 
-TEST(Selection, AnIdThatMatchesOnAnotherDeviceIsNoGuard) {
+// A mirror of the program's folder (bindfs) lists the program's inode number on a device of
+// its own: the number alone keeps it, on any device.
+TEST(Selection, AGuardedInodeNumberKeepsTheEntryOnAnyDevice) {
   fake_disk disk("D");
   const auto& file = disk.add_file("x.obj");
-  common::file_list list = make_list({{"D/x.obj", false, file.id}});
+  disk.add_file("y.obj");
+  common::file_list list = make_list({{"D/x.obj", false, file.id}, {"D/y.obj", false, 12345}});
   list.set_identity(common::file_list::root_dir, common::dir_identity{{fake_disk::device, 1}});
   guarded_files guarded;
   guarded.identities = {{fake_disk::device + 1, file.id}};
   delete_selected(list, patterns_of({".obj"}), DELETE_LISTED, guarded, disk);
-  EXPECT_EQ(disk.deleted, (std::vector<std::string>{"D/x.obj"}));
+  EXPECT_EQ(disk.deleted, (std::vector<std::string>{"D/y.obj"}));
+  EXPECT_EQ(
+      std::count_if(disk.calls.begin(), disk.calls.end(),
+                    [](const std::string& call) { return call.rfind("identity_at", 0) == 0; }),
+      0);
+}
+
+// FUSE numbers a FAT file by the spelling it was reached by, so the program started as
+// BIN/MORVASTEL has another number than the listed bin/morvastel, and asking the disk finds a
+// stranger. Where the listing's numbers cannot be trusted, a guarded name keeps the entry.
+TEST(Selection, WhereNumbersCannotBeTrustedAGuardedNameKeepsTheEntry) {
+  for (const bool trusted : {false, true}) {
+    fake_disk disk("D");
+    disk.add_file("MORVASTEL");
+    disk.add_file("Morvastel.Txt");
+    disk.add_file("x.obj");
+    common::file_list list = make_list(
+        {{"D/MORVASTEL", false, 31}, {"D/Morvastel.Txt", false, 32}, {"D/x.obj", false, 33}});
+    list.set_identity(common::file_list::root_dir,
+                      common::dir_identity{{fake_disk::device, 1}, trusted});
+    guarded_files guarded;
+    guarded.identities = {{fake_disk::device, 9999}};  // what the program's own spelling gave
+    guarded.add_name("morvastel");
+    guarded.add_name("morvastel.txt");
+    delete_selected(list, patterns_of({}), KEEP_LISTED, guarded, disk);
+    const std::vector<std::string> expected =
+        trusted ? std::vector<std::string>{"D/MORVASTEL", "D/Morvastel.Txt", "D/x.obj"}
+                : std::vector<std::string>{"D/x.obj"};
+    EXPECT_EQ(disk.deleted, expected) << "trusted: " << trusted;
+    // Untrusted: only the unnamed entry is asked about; trusted: only the named ones.
+    EXPECT_EQ(
+        std::count_if(disk.calls.begin(), disk.calls.end(),
+                      [](const std::string& call) { return call.rfind("identity_at", 0) == 0; }),
+        trusted ? 2 : 1)
+        << "trusted: " << trusted;
+  }
 }
 
 TEST(Selection, ACandidateThatCannotBeAskedAboutIsKept) {

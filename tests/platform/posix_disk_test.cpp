@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "platform/disk_interface.hpp"
 #include "support/path_list.hpp"
 #include "support/temp_tree.hpp"
+#include "walk/walker.hpp"
 
 namespace morvastel::platform {
 namespace {
@@ -121,6 +123,45 @@ TEST(PosixDisk, IdentityIsTheNamesOwnNotItsTargets) {
   EXPECT_NE(at("file"), at("link"));
   EXPECT_EQ(disk->identity_of(t.at("link").string()), at("file"));  // followed on purpose
   EXPECT_FALSE(at("missing").has_value());
+}
+
+// "/" in any spelling is the root; other mount points are not, nor is what lies below "/".
+TEST(PosixDisk, KnowsTheRootOfTheFileSystemInAnySpelling) {
+  temp_tree t;
+  t.dir("sub");
+  struct root_case {
+    std::string path;
+    bool root;
+  };
+  const root_case cases[] = {
+      {"/", true},        {"//", true},    {"/.", true},     {"/tmp/..", true},
+      {"/proc/..", true}, {"/tmp", false}, {t.str(), false}, {t.at("sub/..").string(), false},
+      {"/proc", false},  // a mount point of its own
+  };
+  const auto disk = make_native_disk();
+  for (const root_case& c : cases) {
+    walk::walk_start start = walk::open_walk(c.path, *disk, common::posix_syntax);
+    ASSERT_NE(start.handle, disk_interface::no_dir) << c.path;
+    EXPECT_EQ(disk->is_file_system_root(start.handle), c.root) << c.path;
+    disk->close_dir(start.handle);
+  }
+}
+
+// What the walk records of a directory is checked again, birth time included, before
+// anything is deleted in it.
+TEST(PosixDisk, DeletesNothingInADirectoryBornAtAnotherTime) {
+  temp_tree t;
+  t.file("S/a.obj");
+  t.file("b.obj");
+  const auto disk = make_native_disk();
+  common::file_list list = walk::build_file_list(t.str(), *disk, common::posix_syntax);
+  std::optional<common::dir_identity> s = list.dir(1).identity;
+  ASSERT_TRUE(s.has_value());
+  s->birth += 1;
+  list.set_identity(1, s);
+  delete_all(*disk, list);
+  EXPECT_TRUE(t.exists("S/a.obj"));
+  EXPECT_FALSE(t.exists("b.obj"));
 }
 
 TEST(PosixDisk, TheConfigurationMustBeAReadableFile) {

@@ -51,6 +51,26 @@ TEST(Driver, AMissingOrEmptyDirectoryIsAUsageError) {
   }
 }
 
+// A drive dropped by mistake, or a script whose variable came out empty: the root of a file
+// system is refused before anything is announced or listed.
+TEST(Driver, TheRootOfAFileSystemIsRefusedBeforeTheListing) {
+  harness h;
+  h.disk.add_file("a.obj");
+  h.disk.inputs["/opt/bin/morvastel.txt"] = "!\n";
+  h.disk.root_is_file_system_root = true;
+  const program_result r = h.run({"/opt/bin/morvastel", "D"});
+  EXPECT_FALSE(r.wait);
+  EXPECT_EQ(r.exit_status, 2);
+  EXPECT_EQ(h.err.text(), "morvastel: refusing to clean the root of a file system: D\n");
+  EXPECT_EQ(h.out.text(), "");
+  EXPECT_TRUE(h.disk.exists("a.obj"));
+  EXPECT_EQ(std::count_if(h.disk.calls.begin(), h.disk.calls.end(),
+                          [](const std::string& c) {
+                            return c.rfind("read_dir", 0) == 0 || c.rfind("open_input", 0) == 0;
+                          }),
+            0);
+}
+
 TEST(Driver, RunsTheThreePhasesInOrderAndWaits) {
   harness h;
   h.disk.add_file("a.obj");
@@ -128,6 +148,24 @@ TEST(Driver, TheProgramAndItsConfigurationInTheTreeAreGuarded) {
 
 // The program was moved aside and another file put at its path: the running image is the one
 // the platform names, not whatever the path names now.
+// A program started through a link, or a configuration found through one, in the tree: the
+// link is as much the program's as the file it leads to, and the next run needs it.
+TEST(Driver, TheLinksItWasStartedAndConfiguredByAreGuarded) {
+  harness h;
+  const auto& program = h.disk.add_file("real/morvastel");
+  const auto& config = h.disk.add_file("real/conf.txt");
+  h.disk.add_link("tool/morvastel").target = program.id;
+  h.disk.add_link("tool/morvastel.txt").target = config.id;
+  h.disk.add_file("tool/junk");
+  h.disk.inputs["D/tool/morvastel.txt"] = "!\n";
+  h.services.real_executable = "D/real/morvastel";
+  h.run({"D/tool/morvastel", "D"});
+  EXPECT_TRUE(h.disk.exists("tool/morvastel"));
+  EXPECT_TRUE(h.disk.exists("tool/morvastel.txt"));
+  EXPECT_TRUE(h.disk.exists("real/morvastel"));
+  EXPECT_FALSE(h.disk.exists("tool/junk"));
+}
+
 TEST(Driver, TheRunningImageIsGuardedWhereverItsPathLeads) {
   harness h;
   const auto& running = h.disk.add_file("tool/old");

@@ -253,6 +253,19 @@ TEST(Preview, ADirThatCannotBeListedIsStatusOne) {
 }
 
 // The cleaner never deletes the preview installed beside it, under any name.
+TEST(Preview, RefusesTheRootOfAFileSystemAsTheCleanerDoes) {
+  harness h;
+  add_tree(h.disk);
+  h.disk.inputs["bin/morvastel.txt"] = "!\n";
+  h.disk.root_is_file_system_root = true;
+  EXPECT_EQ(run_preview({"bin/morvastel-preview", "D"}, h.services), 2);
+  EXPECT_EQ(h.err.text(), "morvastel-preview: refusing to clean the root of a file system: D\n");
+  EXPECT_EQ(h.out.text(), "");
+  EXPECT_EQ(std::count_if(h.disk.calls.begin(), h.disk.calls.end(),
+                          [](const std::string& c) { return c.rfind("read_dir", 0) == 0; }),
+            0);
+}
+
 TEST(Preview, TheCleanerKeepsThePreviewBesideIt) {
   harness h;
   const auto& preview = h.disk.add_file("bin/morvastel-preview");

@@ -145,7 +145,13 @@ std::optional<common::dir_identity> fake_disk::identify_dir(dir_handle dir) {
     return std::nullopt;
   }
   const node* n = open_.at(static_cast<std::size_t>(dir));
-  return common::dir_identity{{device, n->id}, !n->lists_unreliable_ids};
+  return common::dir_identity{{device, n->id}, !n->lists_unreliable_ids, n->birth};
+}
+
+bool fake_disk::is_file_system_root(dir_handle dir) {
+  calls.emplace_back("is_file_system_root");
+  return dir != no_dir && open_.at(static_cast<std::size_t>(dir)) == &root_ &&
+         root_is_file_system_root;
 }
 
 fake_disk::dir_handle fake_disk::open(dir_handle parent, const std::string& path,
@@ -200,19 +206,50 @@ entry_kind fake_disk::query_kind(dir_handle /*parent*/, const std::string& path,
   return n == nullptr ? entry_kind::other : n->kind;
 }
 
-fake_disk::node* fake_disk::parent_of(std::string_view path, std::size_t root_size,
-                                      std::size_t name_offset) const {
-  if (path.substr(0, root_size) != root_path_) {
+// The directory `dir` of `list` as the real disks reach it for a deletion: from the held
+// start down, name by name, each directory checked against the one the walk recorded there.
+fake_disk::node* fake_disk::reach(const common::file_list& list, std::uint32_t dir) const {
+  if (list.root() != root_path_) {
     return nullptr;
   }
-  return find(path.substr(root_size, name_offset - root_size));
+  std::vector<std::uint32_t> up;
+  for (std::uint32_t d = dir; d != common::file_list::root_dir; d = list.dir(d).parent) {
+    up.push_back(d);
+  }
+  const node* at = &root_;
+  for (std::size_t i = up.size(); i-- > 0;) {
+    const std::string_view name = list.dir_name(up[i]);
+    auto it = std::find_if(at->children.begin(), at->children.end(),
+                           [&](const auto& c) { return c->name == name; });
+    if (it == at->children.end() || (*it)->kind != entry_kind::directory) {
+      return nullptr;
+    }
+    at = it->get();
+    const std::optional<common::dir_identity>& recorded = list.dir(up[i]).identity;
+    if (recorded &&
+        !recorded->same_directory(common::dir_identity{{device, at->id}, true, at->birth})) {
+      return nullptr;
+    }
+  }
+  return const_cast<node*>(at);
+}
+
+fake_disk::node* fake_disk::entry_node(const common::file_list& list,
+                                       const common::file_entry& entry) const {
+  node* dir = reach(list, entry.dir());
+  if (dir == nullptr) {
+    return nullptr;
+  }
+  auto it = std::find_if(dir->children.begin(), dir->children.end(),
+                         [&](const auto& c) { return c->name == entry.name(); });
+  return it == dir->children.end() ? nullptr : it->get();
 }
 
 void fake_disk::delete_file(const common::file_list& list, const common::file_entry& entry) {
   const std::string path = list.path_of(entry);
   calls.push_back("delete " + path);
   deleted.push_back(path);
-  node* dir = parent_of(path, list.root().size(), path.size() - entry.name().size());
+  node* dir = reach(list, entry.dir());
   if (dir == nullptr) {
     return;
   }
@@ -225,22 +262,28 @@ void fake_disk::delete_file(const common::file_list& list, const common::file_en
 
 std::optional<common::file_identity> fake_disk::identity_at(const common::file_list& list,
                                                             const common::file_entry& entry) {
-  const std::string path = list.path_of(entry);
-  calls.push_back("identity_at " + path);
-  node* dir = parent_of(path, list.root().size(), path.size() - entry.name().size());
-  if (dir == nullptr) {
+  calls.push_back("identity_at " + list.path_of(entry));
+  const node* n = entry_node(list, entry);
+  if (n == nullptr) {
     return std::nullopt;
   }
-  auto it = std::find_if(dir->children.begin(), dir->children.end(),
-                         [&](const auto& c) { return c->name == entry.name(); });
-  if (it == dir->children.end()) {
-    return std::nullopt;
-  }
-  return common::file_identity{device, (*it)->id};
+  return common::file_identity{device, n->id};
 }
 
 std::optional<common::file_identity> fake_disk::identity_of(const std::string& path) {
   calls.push_back("identity_of " + path);
+  if (path.substr(0, root_path_.size()) != root_path_) {
+    return std::nullopt;
+  }
+  const node* n = find(std::string_view(path).substr(root_path_.size()));
+  if (n == nullptr) {
+    return std::nullopt;
+  }
+  return common::file_identity{device, n->target.value_or(n->id)};
+}
+
+std::optional<common::file_identity> fake_disk::entry_identity_of(const std::string& path) {
+  calls.push_back("entry_identity_of " + path);
   if (path.substr(0, root_path_.size()) != root_path_) {
     return std::nullopt;
   }

@@ -24,6 +24,8 @@ class fake_disk final : public platform::disk_interface {
     bool kind_unlisted{};                         // the listing reports `unknown` for it
     std::optional<std::uint64_t> listed_id{};     // the id its listing gives, where not `id`
     bool lists_unreliable_ids{};                  // a directory on a file system that makes up ids
+    std::uint64_t birth{};                        // when a directory was made; 0: not kept
+    std::optional<std::uint64_t> target{};        // the id of the file a link leads to
   };
 
   explicit fake_disk(std::string root, common::path_syntax syntax = common::posix_syntax);
@@ -45,11 +47,13 @@ class fake_disk final : public platform::disk_interface {
   bool input_runs_out_of_memory{};            // reading past an input's text throws std::bad_alloc
   std::optional<std::size_t> input_fails_after;  // an input's reads fail past this many bytes
   bool listing_runs_out_of_memory{};             // read_dir throws std::bad_alloc
+  bool root_is_file_system_root{};               // the start is "/" or a drive's root
 
   dir_handle open_dir(dir_handle parent, const std::string& path, std::string_view name) override;
   dir_handle open_start(const common::file_list& list) override;
   std::string start_failure() const override;
   std::optional<common::dir_identity> identify_dir(dir_handle dir) override;
+  bool is_file_system_root(dir_handle dir) override;
   void read_dir(dir_handle dir, const std::string& path, platform::dir_listing& out) override;
   void close_dir(dir_handle dir) override;
   platform::entry_kind query_kind(dir_handle parent, const std::string& path,
@@ -58,6 +62,7 @@ class fake_disk final : public platform::disk_interface {
   std::optional<common::file_identity> identity_at(const common::file_list& list,
                                                    const common::file_entry& entry) override;
   std::optional<common::file_identity> identity_of(const std::string& path) override;
+  std::optional<common::file_identity> entry_identity_of(const std::string& path) override;
   std::unique_ptr<platform::input_file> open_input(const std::string& path) override;
 
   static constexpr std::uint64_t device = 7;
@@ -65,7 +70,8 @@ class fake_disk final : public platform::disk_interface {
  private:
   node& add(const std::string& relative, platform::entry_kind kind);
   node* find(std::string_view relative) const;
-  node* parent_of(std::string_view path, std::size_t root_size, std::size_t name_offset) const;
+  node* reach(const common::file_list& list, std::uint32_t dir) const;
+  node* entry_node(const common::file_list& list, const common::file_entry& entry) const;
   dir_handle open(dir_handle parent, const std::string& path, std::string_view name);
 
   std::string root_path_;

@@ -21,8 +21,10 @@ common::file_list list_of(const std::string& root, const std::vector<listed_path
       rest.remove_prefix(1);
     }
     std::uint32_t dir = common::file_list::root_dir;
-    for (std::size_t end = 0; end < rest.size(); ++end) {
-      if (!syntax.is_separator(rest[end])) {
+    for (std::size_t end = 0; end <= rest.size(); ++end) {
+      // A directory's own entry records the directory itself as well.
+      const bool at_end = end == rest.size();
+      if (at_end ? !p.is_directory : !syntax.is_separator(rest[end])) {
         continue;
       }
       const std::string_view below = rest.substr(0, end);
@@ -34,6 +36,10 @@ common::file_list list_of(const std::string& root, const std::vector<listed_path
         it = dirs.emplace(std::string(below), list.add_dir(dir, name)).first;
       }
       dir = it->second;
+    }
+    if (p.is_directory) {
+      list.add_dir_entry(dir, p.has_children, p.id);
+      continue;
     }
     const std::size_t start = rest.find_last_of(syntax.backslash_too ? "/\\" : "/");
     list.add(dir, start == std::string_view::npos ? rest : rest.substr(start + 1), p.has_children,

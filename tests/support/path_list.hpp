@@ -14,6 +14,7 @@ struct listed_path {
   std::string path;  // the full path, beginning with the list's root
   bool has_children{};
   std::uint64_t id{};
+  bool is_directory{};  // listed as a directory the walk entered, not as a file
 };
 
 // The list the walk would give for these full paths, in this order, with a directory record

@@ -8,6 +8,7 @@
 
 #include "support/describe_list.hpp"
 #include "support/fake_disk.hpp"
+#include "support/path_list.hpp"
 
 namespace morvastel::walk {
 namespace {
@@ -142,6 +143,29 @@ TEST(Walker, EntriesKnowTheirNameAndTheListingsFileId) {
   EXPECT_EQ(list.entries()[0].name(), "file.obj");
   EXPECT_EQ(list.entries()[0].id(), file.id);
   EXPECT_EQ(list.entries()[1].name(), "S");
+}
+
+// ext4 gives a directory removed and made again the inode number the old one had: the time
+// it was made is what tells them apart, and nothing below the new one is the listed tree's.
+TEST(Walker, ADirectoryMadeAgainUnderTheSameNumberIsNotTheListedOne) {
+  for (const bool made_again : {false, true}) {
+    fake_disk disk("D");
+    auto& p = disk.add_dir("P");
+    auto& s = disk.add_dir("P/S");
+    p.birth = 1000;
+    s.birth = 2000;
+    disk.add_file("P/S/a.obj");
+    disk.add_file("P/b.obj");
+    const common::file_list list = build_file_list("D", disk, common::posix_syntax);
+    ASSERT_TRUE(list.dir(2).identity.has_value());
+    EXPECT_EQ(list.dir(2).identity->birth, 2000U);
+    if (made_again) {
+      s.birth = 2001;  // the same number, made a moment later
+    }
+    testing::delete_all(disk, list);
+    EXPECT_EQ(disk.exists("P/S/a.obj"), made_again) << made_again;
+    EXPECT_FALSE(disk.exists("P/b.obj")) << made_again;
+  }
 }
 
 TEST(Walker, ADeepChainNeedsNoDeepStack) {

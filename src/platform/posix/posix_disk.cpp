@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 #ifdef __linux__
 #include <sys/vfs.h>
@@ -34,12 +35,36 @@ constexpr int chain_flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
 constexpr int chain_flags = dir_flags;
 #endif
 
-std::optional<common::file_identity> identity_of_descriptor(int fd) {
-  struct stat st {};
-  if (fd < 0 || ::fstat(fd, &st) != 0) {
+// Which directory `fd` is, with the time it was made where the file system keeps one: ext4
+// hands a removed directory's inode number to the next one made, so the number alone does not
+// tell a directory made again from the one listed. One status call, the one the walk makes
+// for each directory anyway.
+std::optional<common::dir_identity> identity_of_directory(int fd) {
+  if (fd < 0) {
     return std::nullopt;
   }
-  return identity_from(st);
+#ifdef STATX_BTIME
+  struct statx sx {};
+  if (::statx(fd, "", AT_EMPTY_PATH | AT_SYMLINK_NOFOLLOW, STATX_INO | STATX_BTIME, &sx) == 0) {
+    common::dir_identity found;
+    found.id = {static_cast<std::uint64_t>(makedev(sx.stx_dev_major, sx.stx_dev_minor)),
+                static_cast<std::uint64_t>(sx.stx_ino)};
+    if ((sx.stx_mask & STATX_BTIME) != 0) {
+      found.birth =
+          static_cast<std::uint64_t>(sx.stx_btime.tv_sec) * 1000000000U + sx.stx_btime.tv_nsec;
+    }
+    return found;
+  }
+  // Kernels before 4.11, and sandboxes that forbid the call: the device and inode only.
+  if (errno != ENOSYS && errno != EPERM) {
+    return std::nullopt;
+  }
+#endif
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    return std::nullopt;
+  }
+  return common::dir_identity{identity_from(st)};
 }
 
 // Whether the file system that holds `dir` lists each entry with the inode a status query
@@ -222,7 +247,8 @@ int checked(int fd, const common::file_list& list, std::uint32_t dir) {
   if (fd < 0 || !recorded) {
     return fd;
   }
-  if (identity_of_descriptor(fd) != recorded->id) {
+  const std::optional<common::dir_identity> now = identity_of_directory(fd);
+  if (!now || !recorded->same_directory(*now)) {
     ::close(fd);
     return -1;
   }
@@ -301,18 +327,26 @@ class posix_disk final : public disk_interface {
   }
 
   std::optional<common::dir_identity> identify_dir(dir_handle dir) override {
-    struct stat st {};
-    if (dir == no_dir || ::fstat(static_cast<int>(dir), &st) != 0) {
+    std::optional<common::dir_identity> found = identity_of_directory(static_cast<int>(dir));
+    if (!found) {
       return std::nullopt;
     }
     // One question to the file system per device, not per directory.
-    const auto device = static_cast<std::uint64_t>(st.st_dev);
+    const std::uint64_t device = found->id.device;
     if (!reliable_known_ || device != reliable_device_) {
       reliable_ = lists_reliable_ids(static_cast<int>(dir));
       reliable_device_ = device;
       reliable_known_ = true;
     }
-    return common::dir_identity{identity_from(st), reliable_};
+    found->listed_ids_reliable = reliable_;
+    return found;
+  }
+
+  bool is_file_system_root(dir_handle dir) override {
+    struct stat st {};
+    struct stat root {};
+    return dir != no_dir && ::fstat(static_cast<int>(dir), &st) == 0 && ::stat("/", &root) == 0 &&
+           identity_from(st) == identity_from(root);
   }
 
   void read_dir(dir_handle dir, const std::string& /*path*/, dir_listing& out) override {
@@ -360,6 +394,14 @@ class posix_disk final : public disk_interface {
   std::optional<common::file_identity> identity_of(const std::string& path) override {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) {
+      return std::nullopt;
+    }
+    return identity_from(st);
+  }
+
+  std::optional<common::file_identity> entry_identity_of(const std::string& path) override {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) {
       return std::nullopt;
     }
     return identity_from(st);

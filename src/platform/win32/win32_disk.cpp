@@ -18,6 +18,7 @@
 #include "platform/win32/exact_path.hpp"
 #include "platform/win32/find_files.hpp"
 #include "platform/win32/held_dir.hpp"
+#include "platform/win32/volume_root.hpp"
 #include "platform/win32/windows_api.hpp"
 
 namespace morvastel::platform {
@@ -102,6 +103,12 @@ class win32_disk final : public disk_interface {
     return common::dir_identity{d->dir.id, true};
   }
 
+  bool is_file_system_root(dir_handle dir) override {
+    const listed_dir* d = find(dir);
+    const std::string* spelled = d == nullptr ? nullptr : d->address.path();
+    return spelled != nullptr && win32::is_volume_root(d->dir.handle.get(), *spelled);
+  }
+
   void read_dir(dir_handle dir, const std::string& /*path*/, dir_listing& out) override {
     if (const listed_dir* d = find(dir)) {
       finder_.list(*d->address.path(), out);
@@ -141,6 +148,10 @@ class win32_disk final : public disk_interface {
 
   std::optional<common::file_identity> identity_of(const std::string& path) override {
     return win32::identity_of_path(path, true);
+  }
+
+  std::optional<common::file_identity> entry_identity_of(const std::string& path) override {
+    return win32::identity_of_path(path, false);
   }
 
   std::unique_ptr<input_file> open_input(const std::string& path) override {

@@ -1,0 +1,99 @@
+#include "platform/win32/volume_root.hpp"
+
+#include <cstddef>
+#include <vector>
+
+namespace morvastel::platform::win32 {
+namespace {
+
+bool is_separator(wchar_t c) {
+  return c == L'\\' || c == L'/';
+}
+
+bool starts_with(std::wstring_view text, std::wstring_view prefix) {
+  return text.size() >= prefix.size() && text.substr(0, prefix.size()) == prefix;
+}
+
+// `path`'s names, between separators, ignoring empty ones.
+std::vector<std::wstring_view> names_of(std::wstring_view path) {
+  std::vector<std::wstring_view> names;
+  std::size_t from = 0;
+  while (from < path.size()) {
+    std::size_t end = from;
+    while (end < path.size() && !is_separator(path[end])) {
+      ++end;
+    }
+    if (end > from) {
+      names.push_back(path.substr(from, end - from));
+    }
+    from = end + 1;
+  }
+  return names;
+}
+
+bool is_drive(std::wstring_view name) {
+  return name.size() == 2 && name[1] == L':' &&
+         ((name[0] >= L'A' && name[0] <= L'Z') || (name[0] >= L'a' && name[0] <= L'z'));
+}
+
+// Asks with a buffer that grows to what the call says it needs; empty where it fails.
+template <class Call>
+std::wstring ask_path(Call&& call) {
+  std::vector<wchar_t> buffer(MAX_PATH + 1);
+  for (int tries = 0; tries < 4; ++tries) {
+    const DWORD n = call(buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (n == 0) {
+      return {};
+    }
+    if (n < buffer.size()) {
+      return std::wstring(buffer.data(), n);
+    }
+    buffer.resize(std::size_t{n} + 1);
+  }
+  return {};
+}
+
+}  // namespace
+
+bool is_volume_root_path(std::wstring_view full_path) {
+  std::wstring_view rest = full_path;
+  bool share = false;
+  // Win32 file namespaces: \\?\UNC\server\share, \\?\C:\, \\.\C:\ and \\?\Volume{...}\.
+  if (starts_with(rest, L"\\\\?\\UNC\\") || starts_with(rest, L"\\\\?\\unc\\")) {
+    rest.remove_prefix(8);
+    share = true;
+  } else if (starts_with(rest, L"\\\\?\\") || starts_with(rest, L"\\\\.\\")) {
+    rest.remove_prefix(4);
+    const std::vector<std::wstring_view> names = names_of(rest);
+    return names.size() == 1 && (is_drive(names[0]) || starts_with(names[0], L"Volume{"));
+  } else if (rest.size() >= 2 && is_separator(rest[0]) && is_separator(rest[1])) {
+    rest.remove_prefix(2);
+    share = true;
+  }
+  const std::vector<std::wstring_view> names = names_of(rest);
+  if (share) {
+    return names.size() <= 2;
+  }
+  return names.size() == 1 && is_drive(names[0]);
+}
+
+bool is_volume_root(HANDLE dir, const std::string& spelled) {
+  std::wstring full = ask_path([&](wchar_t* buffer, DWORD size) {
+    return ::GetFinalPathNameByHandleW(dir, buffer, size, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  });
+  if (full.empty()) {
+    std::wstring wide(spelled.size() + 1, L'\0');
+    const int n = ::MultiByteToWideChar(CP_ACP, 0, spelled.c_str(), -1, wide.data(),
+                                        static_cast<int>(wide.size()));
+    if (n <= 0) {
+      return false;
+    }
+    wide.resize(static_cast<std::size_t>(n) - 1);
+    full = ask_path([&](wchar_t* buffer, DWORD size) {
+      return ::GetFullPathNameW(wide.c_str(), size, buffer, nullptr);
+    });
+  }
+  return !full.empty() && is_volume_root_path(full);
+}
+
+}  // namespace morvastel::platform::win32
