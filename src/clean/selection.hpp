@@ -67,6 +67,17 @@ class selection {
 
   verdict judge(const common::file_entry& entry);
 
+  // The one pass over the list that both programs make: every entry, in list order, judged
+  // and handed to `act(entry, verdict)` before the next one is judged, so that the guard's
+  // questions to the disk and what `act` does to it (a deletion) come in the list's order.
+  template <class Act>
+  void judge_each(Act&& act) {
+    for (const common::file_entry& entry : files_.entries()) {
+      const verdict v = judge(entry);
+      act(entry, v);
+    }
+  }
+
  private:
   bool ends_with_any_pattern(const common::file_entry& entry) const;
   bool is_protected(const common::file_entry& entry) const;

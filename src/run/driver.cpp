@@ -12,6 +12,7 @@
 #include "platform/system.hpp"
 #include "run/own_files.hpp"
 #include "run/phase.hpp"
+#include "run/reading_endings.hpp"
 #include "run/root_refusal.hpp"
 #include "walk/walker.hpp"
 
@@ -21,20 +22,12 @@ namespace {
 constexpr std::string_view out_of_memory = "morvastel: out of memory, nothing more is deleted\n";
 
 // What the configuration phase says of a file it could not read whole, or at all. The
-// messages stand between the phase's announcement and its closing text.
+// messages stand between the phase's announcement and its closing text: one that names the
+// path overwrites the announcement.
 void report(const config::config_read& read, const std::string& path, common::console& out) {
-  switch (read.status) {
-    case config::read_status::read:
-      break;
-    case config::read_status::not_found:
-      out.write("\runable to find " + path + "\n");
-      break;
-    case config::read_status::out_of_memory:
-      out.write("add_to_line : error malloc\n");
-      break;
-    case config::read_status::read_failed:
-      out.write("\runable to read " + path + "\n");
-      break;
+  const reading_ending& ending = ending_of(read.status);
+  if (!ending.says.empty()) {
+    out.write((ending.names_path ? "\r" : "") + message_of(ending, path) + "\n");
   }
 }
 
@@ -42,11 +35,11 @@ void report(const config::config_read& read, const std::string& path, common::co
 void delete_selected(const common::file_list& files, const config::configuration& config,
                      const clean::guarded_files& guarded, platform::disk_interface& disk) {
   clean::selection selection(files, config.patterns, config.deletion_mode, guarded, disk);
-  for (const common::file_entry& entry : files.entries()) {
-    if (selection.judge(entry) == clean::verdict::selected) {
+  selection.judge_each([&](const common::file_entry& entry, clean::verdict v) {
+    if (v == clean::verdict::selected) {
       disk.delete_file(files, entry);
     }
-  }
+  });
 }
 
 }  // namespace
@@ -83,7 +76,7 @@ program_result run_program(const std::vector<std::string>& args, program_service
       report(read, path, services.out);
       guard_config(guarded, read.file.get(), path, services);
     });
-    if (read.incomplete()) {
+    if (!ending_of(read.status).deletion_may_follow) {
       result.exit_status = 1;
       return result;
     }

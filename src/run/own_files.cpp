@@ -48,6 +48,19 @@ clean::guarded_files own_files(const program_services& services, const std::stri
   return guarded;
 }
 
+clean::guarded_files cleaner_guard_beside(const program_services& services,
+                                          const std::string& preview_path) {
+  const std::string suffix = services.executable_suffix;
+  const std::string cleaner = config::path_beside_program(
+      preview_path, services.syntax, services.real_executable, std::string(cleaner_name) + suffix);
+  // The cleaner as it runs there: its image and its real path are the file at that path.
+  program_services as_cleaner = services;
+  as_cleaner.real_executable = cleaner;
+  as_cleaner.running_image = std::nullopt;
+  return own_files(as_cleaner, cleaner,
+                   {std::string(preview_name) + suffix, std::string(config::config_file_name)});
+}
+
 void guard_config(clean::guarded_files& guarded, const platform::input_file* file,
                   const std::string& path, const program_services& services) {
   if (file == nullptr) {

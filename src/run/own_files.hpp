@@ -23,6 +23,13 @@ inline constexpr std::string_view preview_name = "morvastel-preview";
 clean::guarded_files own_files(const program_services& services, const std::string& program_path,
                                const std::vector<std::string>& beside);
 
+// What the cleaner installed beside the preview at `preview_path` guards when it is started by
+// its path there: that cleaner, the preview beside it and the configuration beside it, the
+// file it reads. Nothing else: the preview shows what that cleaner would delete, its own
+// image under another name and a configuration given to it to try included.
+clean::guarded_files cleaner_guard_beside(const program_services& services,
+                                          const std::string& preview_path);
+
 // Adds the configuration file that was read, held open as `file`, found at `path`, and
 // `path` itself where it is a link.
 void guard_config(clean::guarded_files& guarded, const platform::input_file* file,

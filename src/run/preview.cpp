@@ -15,6 +15,7 @@
 #include "platform/system.hpp"
 #include "run/own_files.hpp"
 #include "run/preview_options.hpp"
+#include "run/reading_endings.hpp"
 #include "run/root_refusal.hpp"
 #include "version.hpp"
 #include "walk/walker.hpp"
@@ -76,11 +77,9 @@ void warn(const std::vector<config::config_warning>& warnings, const std::string
 
 int preview(const preview_options& options, const std::string& program_path,
             program_services& services) {
-  const std::string suffix = services.executable_suffix;
-  // What the cleaner never deletes beside it: the cleaner itself and its configuration.
-  clean::guarded_files guarded =
-      own_files(services, program_path,
-                {std::string(cleaner_name) + suffix, std::string(config::config_file_name)});
+  // Exactly what the cleaner beside this program keeps: a preview renamed, or a file given
+  // with --config, is deleted by it like any other file, so it is shown.
+  const clean::guarded_files guarded = cleaner_guard_beside(services, program_path);
   std::optional<walk::walk_start> start =
       open_walk_unless_root(options.dir, preview_name, services);
   if (!start) {
@@ -101,20 +100,13 @@ int preview(const preview_options& options, const std::string& program_path,
   std::string bytes;
   const config::config_read read =
       config::read_configuration(path, services.disk, config, options.quiet ? nullptr : &bytes);
-  switch (read.status) {
-    case config::read_status::read:
-      break;
-    case config::read_status::not_found:
-      services.err.write("unable to find " + path + "\n");
-      return 1;
-    case config::read_status::out_of_memory:
-      services.err.write(out_of_memory);
-      return 1;
-    case config::read_status::read_failed:
-      services.err.write("unable to read " + path + "\n");
-      return 1;
+  if (const reading_ending& ending = ending_of(read.status); !ending.preview_may_follow) {
+    if (read.status == config::read_status::out_of_memory) {
+      throw std::bad_alloc();  // said as any memory running out is
+    }
+    services.err.write(message_of(ending, path) + "\n");
+    return 1;
   }
-  guard_config(guarded, read.file.get(), path, services);
   if (!options.quiet) {
     warn(config::check_configuration(bytes, services.syntax), path, services.err);
   }
@@ -123,11 +115,9 @@ int preview(const preview_options& options, const std::string& program_path,
   clean::selection selection(files, config.patterns, config.deletion_mode, guarded, services.disk);
   path_writer writer(files, services.out, options.null_ends ? '\0' : '\n');
   tally t;
-  for (const common::file_entry& entry : files.entries()) {
-    const clean::verdict v = selection.judge(entry);
-    // The cleaner offers an empty directory to the deletion, which never removes one.
+  selection.judge_each([&](const common::file_entry& entry, clean::verdict v) {
     if (entry.is_directory()) {
-      continue;
+      return;
     }
     ++t.listed;
     if (v == clean::verdict::selected) {
@@ -136,7 +126,7 @@ int preview(const preview_options& options, const std::string& program_path,
     } else if (v == clean::verdict::kept_as_protected) {
       ++t.protected_kept;
     }
-  }
+  });
   services.out.flush();
   // A list that did not get out is no list to sum up: run_preview says what became of it.
   if (!options.quiet && services.out.error() == 0) {

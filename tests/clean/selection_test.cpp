@@ -39,11 +39,11 @@ common::pattern_list patterns_of(const std::vector<std::string>& lines) {
 void delete_selected(const common::file_list& files, const common::pattern_list& patterns,
                      common::deletion_mode mode, const guarded_files& guarded, fake_disk& disk) {
   selection s(files, patterns, mode, guarded, disk);
-  for (const common::file_entry& entry : files.entries()) {
-    if (s.judge(entry) == verdict::selected) {
+  s.judge_each([&](const common::file_entry& entry, verdict v) {
+    if (v == verdict::selected) {
       disk.delete_file(files, entry);
     }
-  }
+  });
 }
 
 std::vector<std::string> deleted_by(const std::vector<listed>& paths,
@@ -316,9 +316,7 @@ TEST(Selection, SaysWhyEachEntryStays) {
     const common::pattern_list patterns = patterns_of({".obj"});
     selection s(list, patterns, c.mode, guarded, disk);
     std::vector<verdict> got;
-    for (const common::file_entry& e : list.entries()) {
-      got.push_back(s.judge(e));
-    }
+    s.judge_each([&](const common::file_entry& /*entry*/, verdict v) { got.push_back(v); });
     EXPECT_EQ(got, c.verdicts) << c.mode;
   }
 }

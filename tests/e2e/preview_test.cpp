@@ -183,6 +183,42 @@ TEST(PreviewAgainstCleaner, TheProgramsInTheTreeAreNeitherShownNorDeleted) {
   }
 }
 
+// The README's workflow inside the tree: try a configuration kept in the tree with a preview
+// renamed, then copy it over the cleaner's and clean. The preview shows the file it tried and
+// itself, as the cleaner then deletes both.
+TEST(PreviewAgainstCleaner, ATriedConfigurationAndARenamedPreviewAreShown) {
+  temp_tree tree;
+  tree.file("junk.bin");
+  tree.file("keep.txt");
+  const std::string tried_text = "!\nkeep.txt\n";
+  tree.file("try.txt", tried_text);
+  tree.dir("bin");
+  const installed_pair programs(tree.at("bin"), "");
+  const std::string renamed = tree.at(on_windows ? "bin/mvp.exe" : "bin/mvp").string();
+  fs::rename(programs.preview, renamed);
+  const std::string tried = tree.at("try.txt").string();
+
+  const path_set before = files_of(tree.str());
+  child_process p(renamed, {renamed, "--config", tried, tree.str()});
+  ASSERT_EQ(p.wait_exit(line_timeout), 0) << p.err();
+  const path_set shown = printed(p.out(), newline);
+  EXPECT_TRUE(shown.contains(tried));
+  EXPECT_TRUE(shown.contains(renamed));
+
+  programs.cleaner.write_config(tried_text);  // the tried file put in place
+  run_until_idle(programs.cleaner, tree.str());
+  const path_set after = files_of(tree.str());
+  path_set deleted;
+  for (const std::string& path : before) {
+    if (!after.contains(path)) {
+      deleted.insert(path);
+    }
+  }
+  EXPECT_EQ(shown, deleted);
+  EXPECT_TRUE(fs::exists(programs.cleaner.path()));
+  EXPECT_TRUE(fs::exists(programs.cleaner.config_path()));
+}
+
 TEST(PreviewAgainstCleaner, ATreeDeeperThanAnyFullPathIsShownWhole) {
   if (!has_posix_files) {
     GTEST_SKIP() << "paths past the Windows path length cannot be listed there";

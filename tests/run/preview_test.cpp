@@ -13,6 +13,7 @@
 
 #include "run/driver.hpp"
 #include "run/preview_options.hpp"
+#include "run/reading_endings.hpp"
 #include "support/fake_disk.hpp"
 #include "support/string_console.hpp"
 #include "version.hpp"
@@ -219,6 +220,87 @@ TEST(Preview, HelpVersionAndUsageErrorsTouchNoDisk) {
     EXPECT_EQ(h.out.text(), c.out);
     EXPECT_EQ(h.err.text(), c.err_start);
     EXPECT_TRUE(h.disk.calls.empty());
+  }
+}
+
+// Each ending of the reading means one thing to both programs: the same words, and the
+// cleaner deletes after it exactly where the preview shows a list after it.
+TEST(Preview, BothProgramsTellTheReadingsEndingAlike) {
+  for (const reading_ending& ending : reading_endings) {
+    const auto setup = [&](harness& h) {
+      h.disk.add_file("a.obj");
+      if (ending.status != config::read_status::not_found) {
+        h.disk.inputs["/opt/morvastel.txt"] = ".obj\n";
+      }
+      h.disk.input_runs_out_of_memory = ending.status == config::read_status::out_of_memory;
+      if (ending.status == config::read_status::read_failed) {
+        h.disk.input_fails_after = 2;
+      }
+    };
+    const std::string said = message_of(ending, "/opt/morvastel.txt");
+    harness cleaner;
+    setup(cleaner);
+    const program_result r = run_program({"/opt/morvastel", "D"}, cleaner.services);
+    EXPECT_EQ(r.wait, ending.deletion_may_follow) << said;
+    if (said.empty()) {
+      EXPECT_EQ(cleaner.out.text().find("unable"), std::string::npos) << cleaner.out.text();
+    } else {
+      EXPECT_NE(cleaner.out.text().find(said), std::string::npos) << cleaner.out.text();
+    }
+
+    harness preview;
+    setup(preview);
+    const int status = run_preview({"/opt/morvastel-preview", "-q", "D"}, preview.services);
+    EXPECT_EQ(status == 0, ending.preview_may_follow) << said;
+    if (ending.status == config::read_status::out_of_memory) {
+      EXPECT_EQ(preview.err.text(), "morvastel-preview: out of memory\n");
+    } else {
+      EXPECT_EQ(preview.err.text(), said.empty() ? "" : said + "\n");
+    }
+  }
+}
+
+// The preview keeps what the cleaner beside it keeps, and shows the rest: itself under
+// another name, and the file it was told to try, which the cleaner deletes like any other.
+TEST(Preview, GuardsWhatTheCleanerBesideItGuards) {
+  struct guard_case {
+    const char* name;
+    const char* preview;                  // where the preview runs, in the tree
+    std::vector<std::string> try_config;  // --config FILE, or nothing
+  };
+  const guard_case cases[] = {
+      {"a renamed preview", "D/bin/mvp", {}},
+      {"a configuration to try in the tree", "D/bin/morvastel-preview", {"--config", "D/try.txt"}},
+      {"both", "D/bin/mvp", {"--config=D/try.txt"}},
+  };
+  for (const guard_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto make = [](harness& h) {
+      for (const char* f : {"a.obj", "try.txt", "bin/morvastel", "bin/morvastel-preview",
+                            "bin/morvastel.txt", "bin/mvp", "bin/notes.txt"}) {
+        h.disk.add_file(f);
+      }
+      // The README's workflow: what was tried is then put in place, and the cleaner runs.
+      h.disk.inputs["D/try.txt"] = "!\n.obj\n";
+      h.disk.inputs["D/bin/morvastel.txt"] = "!\n.obj\n";
+    };
+    harness cleaner;
+    make(cleaner);
+    cleaner.services.real_executable = "D/bin/morvastel";
+    ASSERT_TRUE(run_program({"D/bin/morvastel", "D"}, cleaner.services).wait);
+
+    harness preview;
+    make(preview);
+    std::vector<std::string> args{c.preview};
+    args.insert(args.end(), c.try_config.begin(), c.try_config.end());
+    args.emplace_back("D");
+    preview.services.real_executable = c.preview;
+    preview.services.running_image =
+        preview.disk.identity_of(c.preview);  // the file this preview runs from
+    EXPECT_EQ(run_preview(args, preview.services), 0) << preview.err.text();
+    EXPECT_EQ(lines_of(preview.out.text()), cleaner.disk.deleted);
+    EXPECT_EQ(cleaner.disk.deleted,
+              (std::vector<std::string>{"D/try.txt", "D/bin/mvp", "D/bin/notes.txt"}));
   }
 }
 
