@@ -2,12 +2,14 @@
 // a tree changed while the configuration holds the run, and failures from the outside.
 #include <elf.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -16,6 +18,7 @@
 #include <optional>
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/installed_program.hpp"
@@ -245,6 +248,266 @@ TEST(TreeSwappedDuringTheRun, NothingIsDeletedInADirectoryMountedOverAListedOne)
   }
   EXPECT_EQ(base.read("outside/c.obj"), "data");
   EXPECT_FALSE(base.exists("T/a.obj"));
+}
+
+// Only what was listed as a file goes: a file or a link put where a listed (empty) directory
+// was is a stranger, and stays, as does what the link leads to.
+TEST(TreeSwappedDuringTheRun, AFileOrALinkPutWhereADirectoryWasStays) {
+  struct replace_case {
+    const char* name;
+    std::function<void(const temp_tree& base)> replace;
+  };
+  const replace_case cases[] = {
+      {"a file", [](const temp_tree& base) { base.file("T/E.obj", "new data"); }},
+      {"a link to a file outside",
+       [](const temp_tree& base) {
+         fs::create_symlink(base.at("outside/victim"), base.at("T/E.obj"));
+       }},
+  };
+  for (const replace_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    temp_tree base;
+    base.file("T/a.obj", "data");
+    base.file("outside/victim", "data");
+    base.dir("T/E.obj");
+    run_swapped(base, [&] {
+      fs::remove(base.at("T/E.obj"));
+      c.replace(base);
+    });
+    EXPECT_FALSE(base.exists("T/a.obj"));
+    EXPECT_TRUE(fs::exists(fs::symlink_status(base.at("T/E.obj"))));
+    EXPECT_EQ(base.read("outside/victim"), "data");
+  }
+}
+
+// Runs `command` through the shell, its output out of the test's way; true where it worked.
+bool shell(const std::string& command) {
+  return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// A file system made in an image file and mounted for the test's time by `mount_command`
+// (with IMAGE and MOUNT in it replaced); `active()` says whether it worked.
+class image_mount {
+ public:
+  image_mount(const temp_tree& base, const std::string& make_command,
+              const std::string& mount_command)
+      : image_(base.at("image").string()), target_(base.at("mnt").string()) {
+    fs::create_directories(target_);
+    if (!shell("truncate -s 64M " + image_) || !shell(replaced(make_command))) {
+      why_ = "cannot make the image (" + make_command + ")";
+      return;
+    }
+    active_ = shell(replaced(mount_command));
+    if (!active_) {
+      why_ = "cannot mount it (" + mount_command + ")";
+    }
+  }
+  ~image_mount() {
+    if (active_) {
+      shell("fusermount3 -u " + target_ + " || umount -l " + target_);
+    }
+    if (!loop_.empty()) {
+      shell("losetup -d " + loop_);
+    }
+  }
+  image_mount(const image_mount&) = delete;
+  image_mount& operator=(const image_mount&) = delete;
+
+  bool active() const {
+    return active_;
+  }
+  const std::string& why() const {
+    return why_;
+  }
+  fs::path at(const std::string& relative) const {
+    return fs::path(target_) / relative;
+  }
+
+ private:
+  std::string replaced(std::string command) {
+    for (const auto& [key, value] :
+         {std::pair<std::string, std::string>{"IMAGE", image_}, {"MOUNT", target_}}) {
+      for (std::size_t at; (at = command.find(key)) != std::string::npos;) {
+        command.replace(at, key.size(), value);
+      }
+    }
+    if (command.find("LOOP") != std::string::npos) {
+      std::FILE* out = ::popen(("losetup -f --show " + image_ + " 2>/dev/null").c_str(), "r");
+      char line[256] = {};
+      if (out != nullptr && std::fgets(line, sizeof line, out) != nullptr) {
+        loop_ = line;
+        loop_.erase(loop_.find_last_not_of("\n") + 1);
+      }
+      if (out != nullptr) {
+        ::pclose(out);
+      }
+      command.replace(command.find("LOOP"), 4, loop_);
+    }
+    return command;
+  }
+
+  std::string image_;
+  std::string target_;
+  std::string loop_;
+  bool active_{};
+  std::string why_;
+};
+
+void copy_bytes(const std::string& from, const fs::path& to) {
+  std::ifstream in(from, std::ios::binary);
+  std::ofstream out(to, std::ios::binary);
+  out << in.rdbuf();
+  ASSERT_TRUE(out.good()) << to;
+}
+
+// On ext4 a directory removed and made again often gets the old one's inode number: only the
+// time it was made tells the new one from the listed one, whose files alone may go.
+TEST(TreeSwappedDuringTheRun, ADirectoryMadeAgainUnderTheSameNumberIsLeftAlone) {
+  temp_tree base;
+  const image_mount ext4(base, "mkfs.ext4 -q -F IMAGE", "mount -o loop IMAGE MOUNT");
+  if (!ext4.active()) {
+    GTEST_SKIP() << ext4.why();
+  }
+  temp_tree home;
+  installed_program program(home.root());
+  ASSERT_TRUE(make_fifo(program.config_path()));
+  const fs::path tree = ext4.at("T");
+  fs::create_directories(tree / "P" / "S");
+  std::ofstream(tree / "P" / "S" / "a.obj") << "old";
+  std::ofstream(tree / "P" / "b.obj") << "old";
+  struct stat before {};
+  ASSERT_EQ(::stat((tree / "P" / "S").c_str(), &before), 0);
+  child_process p = program.start({tree.string()});
+  ASSERT_TRUE(p.read_until(newline, line_timeout)) << p.out();
+  fs::remove_all(tree / "P" / "S");
+  fs::create_directory(tree / "P" / "S");
+  std::ofstream(tree / "P" / "S" / "a.obj") << "new";
+  struct stat after {};
+  ASSERT_EQ(::stat((tree / "P" / "S").c_str(), &after), 0);
+  ASSERT_TRUE(write_to_fifo(program.config_path(), ".obj\n", line_timeout));
+  ASSERT_TRUE(p.read_until(newline, line_timeout, 3)) << p.out();
+  p.kill();
+  if (after.st_ino != before.st_ino) {
+    GTEST_SKIP() << "the file system gave the new directory another number";
+  }
+  EXPECT_TRUE(fs::exists(tree / "P" / "S" / "a.obj"));
+  EXPECT_FALSE(fs::exists(tree / "P" / "b.obj"));
+}
+
+// The program, its companion and its configuration on file systems whose numbers lie: FUSE
+// numbers a FAT or exFAT file by the spelling it was reached by, and a bindfs mirror shows
+// the same numbers on a device of its own. A keep list that keeps nothing deletes whatever
+// the guard misses.
+TEST_F(ProgramInItsTree, OnFatThroughFuseItKeepsItsFilesWhateverTheSpelling) {
+  struct fat_case {
+    const char* name;
+    const char* make;
+    const char* mount;
+  };
+  const fat_case cases[] = {
+      {"FAT through fusefat", "mkfs.fat IMAGE", "fusefat -o rw+ IMAGE MOUNT"},
+      {"exFAT through exfat-fuse", "mkfs.exfat IMAGE", "mount.exfat-fuse LOOP MOUNT"},
+  };
+  int mounted = 0;
+  std::string why;
+  for (const fat_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    temp_tree scratch;
+    const image_mount fat(scratch, c.make, c.mount);
+    if (!fat.active()) {
+      why += fat.why() + "; ";
+      continue;
+    }
+    ++mounted;
+    const fs::path tree = fat.at("");
+    // FAT keeps no modes, so the copy is by bytes: fs::copy_file fails on setting them.
+    fs::create_directories(tree / "bin");
+    copy_bytes(program_under_test(), tree / "bin" / "morvastel");
+    copy_bytes(native_path_of(MORVASTEL_PREVIEW_PROGRAM), tree / "bin" / "morvastel-preview");
+    std::ofstream(tree / "bin" / "morvastel.txt") << "!\n";
+    std::ofstream(tree / "junk.obj") << "x";
+    // Started by another spelling of its path: its own numbers are not the listing's.
+    const std::string spelled = (tree / "BIN" / "MORVASTEL").string();
+    child_process p(spelled, {spelled, tree.string()});
+    finish_run(p);
+    expect_only_the_guarded_left(tree);
+    EXPECT_TRUE(fs::exists(tree / "bin" / "morvastel-preview"));
+  }
+  if (mounted == 0) {
+    GTEST_SKIP() << why;
+  }
+}
+
+TEST_F(ProgramInItsTree, AMirrorOfItsFolderInTheTreeIsKept) {
+  temp_tree home;
+  installed_program program(home.root());
+  program.write_config("!\n");
+  fs::copy_file(native_path_of(MORVASTEL_PREVIEW_PROGRAM), home.at("morvastel-preview"));
+  const fs::path tree = base.at("tree");
+  fs::create_directories(tree / "mirror");
+  std::ofstream(tree / "junk.obj") << "x";
+  if (!shell("bindfs " + home.str() + " " + (tree / "mirror").string())) {
+    GTEST_SKIP() << "no bindfs mount here";
+  }
+  child_process p = program.start({tree.string()});
+  finish_run(p);
+  shell("fusermount3 -u " + (tree / "mirror").string());
+  for (const char* f : {"morvastel", "morvastel-preview", "morvastel.txt"}) {
+    EXPECT_TRUE(home.exists(f)) << f;
+  }
+  EXPECT_FALSE(fs::exists(tree / "junk.obj"));
+}
+
+// The configuration found through a link beside the program: the link is the program's too,
+// and without it the next run would find no configuration.
+TEST_F(ProgramInItsTree, ALinkItFindsItsConfigurationByIsKept) {
+  temp_tree outside;
+  outside.file("conf.txt", "!\n");
+  const fs::path tree = base.at("tree");
+  fs::create_directories(tree / "bin");
+  const installed_program program(tree / "bin");
+  fs::create_symlink(outside.at("conf.txt"), program.config_path());
+  std::ofstream(tree / "junk.obj") << "x";
+  child_process p = program.start({tree.string()});
+  finish_run(p);
+  EXPECT_TRUE(fs::is_symlink(program.config_path()));
+  EXPECT_EQ(outside.read("conf.txt"), "!\n");
+  EXPECT_FALSE(fs::exists(tree / "junk.obj"));
+}
+
+// "/" in any spelling, by either program: refused before anything is listed. Should the
+// refusal ever fail, the configuration is a FIFO that nobody writes, so the run stops in its
+// configuration phase with nothing deleted, and the test sees the listing's announcement.
+TEST(RootOfTheFileSystem, BothProgramsRefuseItInAnySpelling) {
+  temp_tree home;
+  installed_program program(home.root());
+  ASSERT_TRUE(make_fifo(program.config_path()));
+  const std::string preview = home.at("morvastel-preview").string();
+  fs::copy_file(native_path_of(MORVASTEL_PREVIEW_PROGRAM), preview);
+  for (const char* dir : {"/", "//", "/tmp/..", "/."}) {
+    SCOPED_TRACE(dir);
+    child_process cleaner = program.start({dir});
+    const std::optional<int> status = cleaner.wait_exit(10s);
+    if (!status) {
+      cleaner.kill();
+    }
+    ASSERT_TRUE(status.has_value()) << cleaner.out();
+    EXPECT_EQ(*status, 2);
+    EXPECT_EQ(cleaner.out(), "");
+    EXPECT_EQ(cleaner.err(),
+              std::string("morvastel: refusing to clean the root of a file system: ") + dir + "\n");
+    child_process p(preview, {preview, dir});
+    const std::optional<int> preview_status = p.wait_exit(10s);
+    if (!preview_status) {
+      p.kill();
+    }
+    ASSERT_TRUE(preview_status.has_value());
+    EXPECT_EQ(*preview_status, 2);
+    EXPECT_EQ(p.out(), "");
+    EXPECT_EQ(p.err(), std::string("morvastel-preview: refusing to clean the root of a file "
+                                   "system: ") +
+                           dir + "\n");
+  }
 }
 
 // A read that fails halfway would leave a keep list without its end: the program says so,

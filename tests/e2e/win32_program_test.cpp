@@ -71,6 +71,28 @@ TEST(Win32Program, NamesThatParsingWouldChangeAreDeletedAsThemselves) {
   }
 }
 
+// Old Windows projects name their sources in capitals: a keep list keeps them in any case,
+// while what it does not keep goes, whatever its case.
+TEST(Win32Program, AKeepListKeepsSourcesInAnyCase) {
+  temp_tree home;
+  const installed_program program(home.root());
+  program.write_config("!\r\n.txt\r\n");
+  temp_tree t;
+  const std::vector<std::string> sources = {"MAIN.CPP", "RESOURCE.H", "APP.RC",   "makefile",
+                                            "x.Hpp",    "OLD.DSW",    "notes.txt"};
+  for (const std::string& f : sources) {
+    t.file(f);
+  }
+  t.file("MAIN.OBJ");
+  t.file("notes.TXT.bak");
+  run_until_idle(program, t.str());
+  for (const std::string& f : sources) {
+    EXPECT_TRUE(t.exists(f)) << f;
+  }
+  EXPECT_FALSE(t.exists("MAIN.OBJ"));
+  EXPECT_FALSE(t.exists("notes.TXT.bak"));
+}
+
 // The directories are held while their files are deleted, so that none can be renamed or
 // replaced meanwhile; once the program idles at its end they are the user's again.
 TEST(Win32Program, WhileItWaitsTheTreeCanBeRenamed) {
