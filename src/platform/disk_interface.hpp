@@ -47,6 +47,26 @@ struct dir_listing {
   }
 };
 
+// Why the deletion would leave an entry in place, as the disk tells now.
+enum class obstacle : std::uint8_t {
+  none,            // it can go
+  gone,            // it is no longer there, or its directory is not the listed one
+  in_use,          // something is mounted on it: its removal fails as busy
+  not_permitted,   // the user may not remove entries of its directory (no write access; a
+                   // sticky directory of another owner, for a file of another owner)
+  read_only,       // a read-only file system, an immutable or append-only file; on Windows a
+                   // read-only file
+  directory_link,  // Windows: a link to a directory, which file deletion does not remove
+  unreachable,     // Windows: a name that no path reaches as it was listed
+};
+
+// What the disk says of an entry that the deletion would be handed.
+struct deletion_status {
+  obstacle why{obstacle::none};
+  std::optional<common::file_identity> identity;  // which file it is, where that is known
+  std::uint64_t bytes{};                          // its size
+};
+
 // The configuration file, opened once and held open until the process ends.
 class input_file {
  public:
@@ -112,6 +132,11 @@ class disk_interface {
   // Which file `entry` names now (a link is not followed), as delete_file would reach it.
   virtual std::optional<common::file_identity> identity_at(const common::file_list& list,
                                                            const common::file_entry& entry) = 0;
+  // Whether the deletion could remove `entry` of `list` now, which file it is and how large,
+  // from one status query of the entry where the platform allows (a link is not followed),
+  // and what is known of its directory. Changes nothing.
+  virtual deletion_status status_for_deletion(const common::file_list& list,
+                                              const common::file_entry& entry) = 0;
   // Which file `path` names, following links; for the program's own executable.
   virtual std::optional<common::file_identity> identity_of(const std::string& path) = 0;
   // Which file `path` itself names, a link rather than what it leads to.

@@ -1,5 +1,6 @@
 #include "run/preview.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -15,6 +16,7 @@
 #include "platform/system.hpp"
 #include "run/own_files.hpp"
 #include "run/preview_options.hpp"
+#include "run/preview_summary.hpp"
 #include "run/reading_endings.hpp"
 #include "run/root_refusal.hpp"
 #include "version.hpp"
@@ -54,17 +56,33 @@ class path_writer {
   std::string line_;
 };
 
-struct tally {
-  std::size_t listed{};    // entries that are no directories
-  std::size_t selected{};  // printed
-  std::size_t protected_kept{};
-};
-
-std::string summary(const tally& t, common::deletion_mode mode) {
-  return "morvastel-preview: " + std::to_string(t.selected) + " of " + std::to_string(t.listed) +
-         " listed files would be deleted (" +
-         (mode == common::KEEP_LISTED ? "keep list" : "delete list") + "); " +
-         std::to_string(t.protected_kept) + " kept only because protected\n";
+// Why the cleaner would not remove an entry it is handed, by what the disk says of it now;
+// nothing where it would.
+std::optional<left_out> reason_for(const platform::deletion_status& now,
+                                   const clean::guarded_files& guarded) {
+  // A hard link of an own file that the listing did not give away: Windows keeps the running
+  // image and the held configuration under every name.
+  const auto& ids = guarded.identities;
+  if (now.identity && std::find(ids.begin(), ids.end(), *now.identity) != ids.end()) {
+    return left_out::own_file;
+  }
+  switch (now.why) {
+    case platform::obstacle::none:
+      return std::nullopt;
+    case platform::obstacle::gone:
+      return left_out::gone;
+    case platform::obstacle::in_use:
+      return left_out::in_use;
+    case platform::obstacle::not_permitted:
+      return left_out::not_permitted;
+    case platform::obstacle::read_only:
+      return left_out::read_only;
+    case platform::obstacle::directory_link:
+      return left_out::directory_link;
+    case platform::obstacle::unreachable:
+      return left_out::unreachable;
+  }
+  return std::nullopt;
 }
 
 void warn(const std::vector<config::config_warning>& warnings, const std::string& path,
@@ -114,23 +132,32 @@ int preview(const preview_options& options, const std::string& program_path,
   const common::file_list files = walk::build_file_list(std::move(*start), services.disk);
   clean::selection selection(files, config.patterns, config.deletion_mode, guarded, services.disk);
   path_writer writer(files, services.out, options.null_ends ? '\0' : '\n');
-  tally t;
+  preview_tally t;
   selection.judge_each([&](const common::file_entry& entry, clean::verdict v) {
     if (entry.is_directory()) {
       return;
     }
     ++t.listed;
-    if (v == clean::verdict::selected) {
-      ++t.selected;
-      writer.write(entry);
-    } else if (v == clean::verdict::kept_as_protected) {
-      ++t.protected_kept;
+    if (v == clean::verdict::kept_as_protected) {
+      t.leave(left_out::protected_suffix);
+    } else if (v == clean::verdict::kept_as_guarded) {
+      t.leave(left_out::own_file);
+    } else if (v == clean::verdict::selected) {
+      // What the cleaner would be handed but could not remove is no part of the list.
+      const platform::deletion_status now = services.disk.status_for_deletion(files, entry);
+      if (const std::optional<left_out> why = reason_for(now, guarded)) {
+        t.leave(*why);
+      } else {
+        ++t.selected;
+        t.bytes += now.bytes;
+        writer.write(entry);
+      }
     }
   });
   services.out.flush();
   // A list that did not get out is no list to sum up: run_preview says what became of it.
   if (!options.quiet && services.out.error() == 0) {
-    services.err.write(summary(t, config.deletion_mode));
+    services.err.write(summary_line(t, config.deletion_mode));
   }
   return 0;
 }

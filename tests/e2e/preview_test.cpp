@@ -2,6 +2,7 @@
 // the paths that the cleaner then deletes, and deletes nothing itself.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -217,6 +218,84 @@ TEST(PreviewAgainstCleaner, ATriedConfigurationAndARenamedPreviewAreShown) {
   EXPECT_EQ(shown, deleted);
   EXPECT_TRUE(fs::exists(programs.cleaner.path()));
   EXPECT_TRUE(fs::exists(programs.cleaner.config_path()));
+}
+
+// Unmounts what a test bind-mounted, also when the test fails.
+class bind_mount {
+ public:
+  bind_mount(const fs::path& source, const fs::path& target) : target_(target.string()) {
+    active_ =
+        std::system(
+            ("mount --bind '" + source.string() + "' '" + target_ + "' >/dev/null 2>&1").c_str()) ==
+        0;
+  }
+  ~bind_mount() {
+    if (active_) {
+      (void)std::system(("umount -l '" + target_ + "' >/dev/null 2>&1").c_str());
+    }
+  }
+  bind_mount(const bind_mount&) = delete;
+  bind_mount& operator=(const bind_mount&) = delete;
+  bool active() const {
+    return active_;
+  }
+
+ private:
+  std::string target_;
+  bool active_{};
+};
+
+// A file mounted over a tree file (the same file system, so the same device): the cleaner's
+// removal fails as busy, so the preview does not show it and says why.
+TEST(PreviewAgainstCleaner, AMountPointIsNotShown) {
+  if (!has_posix_files || !running_as_root()) {
+    GTEST_SKIP() << "bind mounts need root on POSIX";
+  }
+  temp_tree home;
+  temp_tree tree;
+  temp_tree outside;
+  tree.file("a.obj", "data");
+  tree.file("covered.obj", "under");
+  outside.file("over.obj", "over the tree's file");
+  const bind_mount mount(outside.at("over.obj"), tree.at("covered.obj"));
+  if (!mount.active()) {
+    GTEST_SKIP() << "mount --bind is refused here";
+  }
+  const installed_pair programs(home.root(), ".obj\n");
+  const path_set before = files_of(tree.str());
+  child_process p(programs.preview, {programs.preview, tree.str()});
+  ASSERT_EQ(p.wait_exit(line_timeout), 0) << p.err();
+  EXPECT_EQ(printed(p.out(), newline), path_set{tree.at("a.obj").string()});
+  EXPECT_NE(p.err().find("; 1 in use"), std::string::npos) << p.err();
+
+  run_until_idle(programs.cleaner, tree.str());
+  EXPECT_FALSE(tree.exists("a.obj"));
+  EXPECT_TRUE(tree.exists("covered.obj"));
+  EXPECT_TRUE(outside.exists("over.obj"));
+  EXPECT_EQ(files_of(tree.str()).size(), before.size() - 1);
+}
+
+// A file the system keeps (immutable on Linux, read-only on Windows) is not shown; the
+// cleaner passes it over.
+TEST(PreviewAgainstCleaner, AFileTheSystemKeepsIsNotShown) {
+  temp_tree home;
+  temp_tree tree;
+  tree.file("a.obj", "data");
+  tree.file("stuck.obj", "data");
+  const undeletable_file stuck(tree.at("stuck.obj"),
+                               on_windows ? undeletable_file::means::read_only_attribute
+                                          : undeletable_file::means::immutable_flag);
+  if (!stuck.active()) {
+    GTEST_SKIP() << "the file system or the user cannot make a file undeletable";
+  }
+  const installed_pair programs(home.root(), ".obj\n");
+  child_process p(programs.preview, {programs.preview, tree.str()});
+  ASSERT_EQ(p.wait_exit(line_timeout), 0) << p.err();
+  EXPECT_EQ(printed(p.out(), newline), path_set{tree.at("a.obj").string()});
+  EXPECT_NE(p.err().find("; 1 read-only"), std::string::npos) << p.err();
+  run_until_idle(programs.cleaner, tree.str());
+  EXPECT_FALSE(tree.exists("a.obj"));
+  EXPECT_TRUE(tree.exists("stuck.obj"));
 }
 
 TEST(PreviewAgainstCleaner, ATreeDeeperThanAnyFullPathIsShownWhole) {

@@ -13,6 +13,7 @@
 
 #include "run/driver.hpp"
 #include "run/preview_options.hpp"
+#include "run/preview_summary.hpp"
 #include "run/reading_endings.hpp"
 #include "support/fake_disk.hpp"
 #include "support/string_console.hpp"
@@ -94,22 +95,70 @@ TEST(Preview, EndsWithASummaryOnStandardError) {
   };
   // The tree holds 9 files and a link (the empty directory is no file), 3 of them guarded.
   const summary_case cases[] = {
-      {".obj\n",
-       "4 of 10 listed files would be deleted (delete list); 0 kept only because "
-       "protected\n"},
+      {".obj\n", "4 of 10 listed files would be deleted, 3.5 KiB (delete list)\n"},
       {"!\n.obj\n",
-       "2 of 10 listed files would be deleted (keep list); 1 kept only because "
-       "protected\n"},
+       "2 of 10 listed files would be deleted, 12 B (keep list); 1 kept only because protected, "
+       "3 own files\n"},
       {"p\n",
-       "0 of 10 listed files would be deleted (delete list); 1 kept only because "
+       "0 of 10 listed files would be deleted, 0 B (delete list); 1 kept only because "
        "protected\n"},
   };
   for (const summary_case& c : cases) {
     harness h;
     add_tree(h.disk);
     h.disk.inputs["D/bin/morvastel.txt"] = c.config;
+    h.services.real_executable = "D/bin/morvastel-preview";
+    h.disk.find_node("a.obj")->size = 1024;
+    h.disk.find_node("S/c.obj")->size = 2560;
+    h.disk.find_node("notes.txt")->size = 5;
+    h.disk.find_node("S/d.txt")->size = 7;
     EXPECT_EQ(run_preview({"D/bin/morvastel-preview", "D"}, h.services), 0) << c.config;
     EXPECT_EQ(h.err.text(), std::string("morvastel-preview: ") + c.summary) << c.config;
+  }
+}
+
+// What the cleaner would be handed but could not remove is left out of the list, and the
+// summary says why, each reason with its count; the list is what the cleaner then deletes.
+TEST(Preview, LeavesOutWhatTheCleanerCannotDelete) {
+  using platform::obstacle;
+  const auto make = [](harness& h) {
+    for (const char* f : {"a.obj", "b.obj", "mnt.obj", "ro.obj", "ro2.obj", "locked.obj",
+                          "alias.obj", "bin/morvastel", "bin/morvastel.txt"}) {
+      h.disk.add_file(f).size = 2048;
+    }
+    h.disk.find_node("mnt.obj")->obstacle = obstacle::in_use;
+    h.disk.find_node("ro.obj")->obstacle = obstacle::read_only;
+    h.disk.find_node("ro2.obj")->obstacle = obstacle::read_only;
+    h.disk.find_node("locked.obj")->obstacle = obstacle::not_permitted;
+    // A hard link of the configuration that the listing's numbers do not give away.
+    h.disk.find_node("alias.obj")->id = h.disk.find_node("bin/morvastel.txt")->id;
+    h.disk.find_node("alias.obj")->listed_id = 4242;
+    h.disk.inputs["D/bin/morvastel.txt"] = ".obj\n";
+  };
+  harness h;
+  make(h);
+  h.services.real_executable = "D/bin/morvastel-preview";
+  EXPECT_EQ(run_preview({"D/bin/morvastel-preview", "D"}, h.services), 0);
+  EXPECT_EQ(h.out.text(), "D/a.obj\nD/b.obj\n");
+  EXPECT_EQ(h.err.text(),
+            "morvastel-preview: 2 of 9 listed files would be deleted, 4.0 KiB (delete list); "
+            "2 read-only, 1 in use, 1 not permitted, 1 own files\n");
+}
+
+TEST(Preview, SizesAreInTheLargestBinaryUnit) {
+  const std::pair<std::uint64_t, const char*> cases[] = {
+      {0, "0 B"},
+      {1023, "1023 B"},
+      {1024, "1.0 KiB"},
+      {1536, "1.5 KiB"},
+      {1048524, "1023.9 KiB"},
+      {1048575, "1.0 MiB"},
+      {std::uint64_t{1288490189}, "1.2 GiB"},
+      {std::uint64_t{5} << 40, "5.0 TiB"},
+      {~std::uint64_t{0}, "16.0 EiB"},
+  };
+  for (const auto& [bytes, text] : cases) {
+    EXPECT_EQ(binary_size(bytes), text) << bytes;
   }
 }
 

@@ -270,6 +270,21 @@ std::optional<common::file_identity> fake_disk::identity_at(const common::file_l
   return common::file_identity{device, n->id};
 }
 
+platform::deletion_status fake_disk::status_for_deletion(const common::file_list& list,
+                                                         const common::file_entry& entry) {
+  calls.push_back("status " + list.path_of(entry));
+  platform::deletion_status status;
+  const node* n = entry_node(list, entry);
+  if (n == nullptr) {
+    status.why = platform::obstacle::gone;
+    return status;
+  }
+  status.why = n->obstacle;
+  status.identity = common::file_identity{device, n->id};
+  status.bytes = n->size;
+  return status;
+}
+
 std::optional<common::file_identity> fake_disk::identity_of(const std::string& path) {
   calls.push_back("identity_of " + path);
   if (path.substr(0, root_path_.size()) != root_path_) {

@@ -24,8 +24,10 @@ class fake_disk final : public platform::disk_interface {
     bool kind_unlisted{};                         // the listing reports `unknown` for it
     std::optional<std::uint64_t> listed_id{};     // the id its listing gives, where not `id`
     bool lists_unreliable_ids{};                  // a directory on a file system that makes up ids
-    std::uint64_t birth{};                        // when a directory was made; 0: not kept
-    std::optional<std::uint64_t> target{};        // the id of the file a link leads to
+    platform::obstacle obstacle{};                // what would keep the deletion from removing it
+    std::uint64_t size{};
+    std::uint64_t birth{};                  // when a directory was made; 0: not kept
+    std::optional<std::uint64_t> target{};  // the id of the file a link leads to
   };
 
   explicit fake_disk(std::string root, common::path_syntax syntax = common::posix_syntax);
@@ -38,6 +40,10 @@ class fake_disk final : public platform::disk_interface {
   node& add_file(const std::string& relative);
   node& add_dir(const std::string& relative);
   node& add_link(const std::string& relative);
+  // The node at a path relative to the root; nullptr where there is none.
+  node* find_node(const std::string& relative) {
+    return find(relative);
+  }
   // Whether a path relative to the root still exists.
   bool exists(const std::string& relative) const;
 
@@ -61,6 +67,8 @@ class fake_disk final : public platform::disk_interface {
   void delete_file(const common::file_list& list, const common::file_entry& entry) override;
   std::optional<common::file_identity> identity_at(const common::file_list& list,
                                                    const common::file_entry& entry) override;
+  platform::deletion_status status_for_deletion(const common::file_list& list,
+                                                const common::file_entry& entry) override;
   std::optional<common::file_identity> identity_of(const std::string& path) override;
   std::optional<common::file_identity> entry_identity_of(const std::string& path) override;
   std::unique_ptr<platform::input_file> open_input(const std::string& path) override;

@@ -19,6 +19,7 @@
 
 #include "platform/disk_interface.hpp"
 #include "platform/level_chain.hpp"
+#include "platform/posix/deletion_check.hpp"
 #include "platform/posix/stat_identity.hpp"
 
 namespace morvastel::platform {
@@ -391,6 +392,12 @@ class posix_disk final : public disk_interface {
     return identity_from(st);
   }
 
+  deletion_status status_for_deletion(const common::file_list& list,
+                                      const common::file_entry& entry) override {
+    return deletion_check_.check(chain_.reach(list, entry.dir()), list.serial(), entry.dir(),
+                                 entry.c_name());
+  }
+
   std::optional<common::file_identity> identity_of(const std::string& path) override {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) {
@@ -426,6 +433,7 @@ class posix_disk final : public disk_interface {
   held_start start_;
   std::string start_failure_;
   dir_chain chain_{start_};
+  deletion_check deletion_check_;
   // The last device identify_dir asked about, and its answer.
   std::uint64_t reliable_device_{};
   bool reliable_known_{};

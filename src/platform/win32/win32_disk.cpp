@@ -14,6 +14,7 @@
 
 #include "platform/disk_interface.hpp"
 #include "platform/win32/config_input.hpp"
+#include "platform/win32/deletion_status.hpp"
 #include "platform/win32/dir_chain.hpp"
 #include "platform/win32/exact_path.hpp"
 #include "platform/win32/find_files.hpp"
@@ -144,6 +145,17 @@ class win32_disk final : public disk_interface {
                                                    const common::file_entry& entry) override {
     const std::string* path = path_of(list, entry);
     return path == nullptr ? std::nullopt : win32::identity_of_path(*path, false);
+  }
+
+  deletion_status status_for_deletion(const common::file_list& list,
+                                      const common::file_entry& entry) override {
+    const std::string* path = path_of(list, entry);
+    if (path == nullptr) {
+      deletion_status unreachable;
+      unreachable.why = obstacle::unreachable;
+      return unreachable;
+    }
+    return win32::deletion_status_of(*path);
   }
 
   std::optional<common::file_identity> identity_of(const std::string& path) override {

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+
+#include "platform/disk_interface.hpp"
+
+namespace morvastel::platform::win32 {
+
+// Whether DeleteFileA would remove what `path` (a listed entry, reached as it was listed)
+// names, from one query of the entry itself, a link not followed: not a read-only file, nor
+// a link to a directory; with its identity (so that a hard link of an own file is known) and
+// its size.
+deletion_status deletion_status_of(const std::string& path);
+
+}  // namespace morvastel::platform::win32

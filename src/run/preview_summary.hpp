@@ -1,0 +1,47 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "common/deletion_mode.hpp"
+
+namespace morvastel::run {
+
+// Why a file that the patterns select is not in the preview's list.
+enum class left_out : std::uint8_t {
+  protected_suffix,  // a source or project file
+  read_only,         // a read-only file system, file, or an immutable or append-only file
+  in_use,            // a mount point
+  not_permitted,     // the user may not remove it from its directory
+  directory_link,    // Windows: a link to a directory
+  unreachable,       // Windows: a name no path reaches as listed
+  own_file,          // one of the files the cleaner guards
+  gone,              // no longer there
+};
+inline constexpr std::size_t left_out_reasons = 8;
+
+// What the preview counted on its way through the list.
+struct preview_tally {
+  std::size_t listed{};    // entries that are no directories
+  std::size_t selected{};  // printed
+  std::uint64_t bytes{};   // the printed files' sizes
+  std::array<std::size_t, left_out_reasons> left{};
+
+  void leave(left_out why) {
+    ++left[static_cast<std::size_t>(why)];
+  }
+};
+
+// `bytes` in the largest binary unit it reaches, with one decimal ("1.2 GiB"); below 1 KiB in
+// bytes ("512 B").
+std::string binary_size(std::uint64_t bytes);
+
+// The summary line, with its line feed: "morvastel-preview: 74998 of 151496 listed files would
+// be deleted, 1.2 GiB (keep list); 3 kept only because protected, 2 read-only, 1 in use".
+// A reason that counted nothing is not named.
+std::string summary_line(const preview_tally& t, common::deletion_mode mode);
+
+}  // namespace morvastel::run
