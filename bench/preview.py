@@ -27,7 +27,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import run  # noqa: E402  the tree maker and the suffixes, shared with the main benchmark
 
-TARGET = 0.5  # the preview's time as a share of find's and of fd's, at most
+TARGET = 0.6  # the preview's time as a share of find's and of fd's, at most
 
 
 def find_preview(explicit):

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -132,11 +133,13 @@ class disk_interface {
   // Which file `entry` names now (a link is not followed), as delete_file would reach it.
   virtual std::optional<common::file_identity> identity_at(const common::file_list& list,
                                                            const common::file_entry& entry) = 0;
-  // Whether the deletion could remove `entry` of `list` now, which file it is and how large,
-  // from one status query of the entry where the platform allows (a link is not followed),
-  // and what is known of its directory. Changes nothing.
-  virtual deletion_status status_for_deletion(const common::file_list& list,
-                                              const common::file_entry& entry) = 0;
+  // For each of `entries` of `list`, given in list order, whether the deletion could remove
+  // it now, which file it is and how large, into `out` (as many): from one status query of the
+  // entry where the platform allows (a link is not followed) and what is known of its
+  // directory. Asked many at a time, so that a platform can ask in parallel. Changes nothing.
+  virtual void status_for_deletion(const common::file_list& list,
+                                   std::span<const common::file_entry* const> entries,
+                                   std::span<deletion_status> out) = 0;
   // Which file `path` names, following links; for the program's own executable.
   virtual std::optional<common::file_identity> identity_of(const std::string& path) = 0;
   // Which file `path` itself names, a link rather than what it leads to.

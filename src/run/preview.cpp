@@ -85,6 +85,39 @@ std::optional<left_out> reason_for(const platform::deletion_status& now,
   return std::nullopt;
 }
 
+// Selected entries gathered for the disk's status query, handed on in list order with their
+// status once a batch is full and at settle().
+template <class Handle>
+class selected_batch {
+ public:
+  selected_batch(const common::file_list& files, platform::disk_interface& disk, Handle handle)
+      : files_(files), disk_(disk), handle_(std::move(handle)) {}
+
+  void add(const common::file_entry& entry) {
+    entries_.push_back(&entry);
+    if (entries_.size() == batch_size) {
+      settle();
+    }
+  }
+  void settle() {
+    statuses_.resize(entries_.size());
+    disk_.status_for_deletion(files_, entries_, statuses_);
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+      handle_(*entries_[i], statuses_[i]);
+    }
+    entries_.clear();
+  }
+
+ private:
+  static constexpr std::size_t batch_size = 16384;
+
+  const common::file_list& files_;
+  platform::disk_interface& disk_;
+  Handle handle_;
+  std::vector<const common::file_entry*> entries_;
+  std::vector<platform::deletion_status> statuses_;
+};
+
 void warn(const std::vector<config::config_warning>& warnings, const std::string& path,
           common::console& err) {
   for (const config::config_warning& w : warnings) {
@@ -133,6 +166,19 @@ int preview(const preview_options& options, const std::string& program_path,
   clean::selection selection(files, config.patterns, config.deletion_mode, guarded, services.disk);
   path_writer writer(files, services.out, options.null_ends ? '\0' : '\n');
   preview_tally t;
+  // What the cleaner would be handed but could not remove is no part of the list. The disk is
+  // asked about the selected entries many at a time, and they are printed in list order.
+  selected_batch pending(
+      files, services.disk,
+      [&](const common::file_entry& entry, const platform::deletion_status& now) {
+        if (const std::optional<left_out> why = reason_for(now, guarded)) {
+          t.leave(*why);
+        } else {
+          ++t.selected;
+          t.bytes += now.bytes;
+          writer.write(entry);
+        }
+      });
   selection.judge_each([&](const common::file_entry& entry, clean::verdict v) {
     if (entry.is_directory()) {
       return;
@@ -143,17 +189,10 @@ int preview(const preview_options& options, const std::string& program_path,
     } else if (v == clean::verdict::kept_as_guarded) {
       t.leave(left_out::own_file);
     } else if (v == clean::verdict::selected) {
-      // What the cleaner would be handed but could not remove is no part of the list.
-      const platform::deletion_status now = services.disk.status_for_deletion(files, entry);
-      if (const std::optional<left_out> why = reason_for(now, guarded)) {
-        t.leave(*why);
-      } else {
-        ++t.selected;
-        t.bytes += now.bytes;
-        writer.write(entry);
-      }
+      pending.add(entry);
     }
   });
+  pending.settle();
   services.out.flush();
   // A list that did not get out is no list to sum up: run_preview says what became of it.
   if (!options.quiet && services.out.error() == 0) {

@@ -270,19 +270,22 @@ std::optional<common::file_identity> fake_disk::identity_at(const common::file_l
   return common::file_identity{device, n->id};
 }
 
-platform::deletion_status fake_disk::status_for_deletion(const common::file_list& list,
-                                                         const common::file_entry& entry) {
-  calls.push_back("status " + list.path_of(entry));
-  platform::deletion_status status;
-  const node* n = entry_node(list, entry);
-  if (n == nullptr) {
-    status.why = platform::obstacle::gone;
-    return status;
+void fake_disk::status_for_deletion(const common::file_list& list,
+                                    std::span<const common::file_entry* const> entries,
+                                    std::span<platform::deletion_status> out) {
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    calls.push_back("status " + list.path_of(*entries[i]));
+    platform::deletion_status& status = out[i];
+    status = {};
+    const node* n = entry_node(list, *entries[i]);
+    if (n == nullptr) {
+      status.why = platform::obstacle::gone;
+      continue;
+    }
+    status.why = n->obstacle;
+    status.identity = common::file_identity{device, n->id};
+    status.bytes = n->size;
   }
-  status.why = n->obstacle;
-  status.identity = common::file_identity{device, n->id};
-  status.bytes = n->size;
-  return status;
 }
 
 std::optional<common::file_identity> fake_disk::identity_of(const std::string& path) {

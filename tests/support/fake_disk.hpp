@@ -67,8 +67,9 @@ class fake_disk final : public platform::disk_interface {
   void delete_file(const common::file_list& list, const common::file_entry& entry) override;
   std::optional<common::file_identity> identity_at(const common::file_list& list,
                                                    const common::file_entry& entry) override;
-  platform::deletion_status status_for_deletion(const common::file_list& list,
-                                                const common::file_entry& entry) override;
+  void status_for_deletion(const common::file_list& list,
+                           std::span<const common::file_entry* const> entries,
+                           std::span<platform::deletion_status> out) override;
   std::optional<common::file_identity> identity_of(const std::string& path) override;
   std::optional<common::file_identity> entry_identity_of(const std::string& path) override;
   std::unique_ptr<platform::input_file> open_input(const std::string& path) override;

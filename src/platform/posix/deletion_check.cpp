@@ -6,7 +6,10 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <thread>
+#include <vector>
 
 #include "platform/posix/stat_identity.hpp"
 
@@ -70,53 +73,81 @@ bool deletion_check::read_only_device(int dir, std::uint64_t device) {
   return device_read_only_;
 }
 
-const deletion_check::dir_facts& deletion_check::facts_of(int dir, std::uint64_t serial,
-                                                          std::uint32_t dir_index) {
-  if (have_dir_ && serial == serial_ && dir_index == dir_index_) {
-    return dir_;
+const deletion_check::dir_facts& deletion_check::facts_of(int dir, std::uint32_t dir_index) {
+  const auto [it, fresh] = dirs_.try_emplace(dir_index);
+  dir_facts& d = it->second;
+  if (!fresh) {
+    return d;
   }
-  have_dir_ = true;
-  serial_ = serial;
-  dir_index_ = dir_index;
-  dir_ = dir_facts{};
   struct stat st {};
-  if (::fstat(dir, &st) != 0) {
-    dir_.why = obstacle::gone;
-    return dir_;
+  if (dir < 0 || ::fstat(dir, &st) != 0) {
+    d.why = obstacle::gone;
+    return d;
   }
-  dir_.device = static_cast<std::uint64_t>(st.st_dev);
-  dir_.uid = st.st_uid;
-  dir_.sticky = (st.st_mode & S_ISVTX) != 0;
-  if (read_only_device(dir, dir_.device)) {
-    dir_.why = obstacle::read_only;
+  d.device = static_cast<std::uint64_t>(st.st_dev);
+  d.uid = st.st_uid;
+  d.sticky = (st.st_mode & S_ISVTX) != 0;
+  if (read_only_device(dir, d.device)) {
+    d.why = obstacle::read_only;
   } else if (::faccessat(dir, ".", W_OK | X_OK, AT_EACCESS) != 0) {
-    dir_.why = errno == EROFS ? obstacle::read_only : obstacle::not_permitted;
+    d.why = errno == EROFS ? obstacle::read_only : obstacle::not_permitted;
   }
-  return dir_;
+  return d;
 }
 
-deletion_status deletion_check::check(int dir, std::uint64_t serial, std::uint32_t dir_index,
-                                      const char* name) {
-  deletion_status status;
-  entry_facts entry;
-  if (dir < 0 || !query_entry(dir, name, entry)) {
-    status.why = obstacle::gone;
-    return status;
+void deletion_check::check(std::uint64_t serial, std::span<const question> questions,
+                           std::span<deletion_status> answers) {
+  if (serial != serial_) {
+    dirs_.clear();
+    serial_ = serial;
   }
-  status.identity = entry.id;
-  status.bytes = entry.bytes;
-  const dir_facts& d = facts_of(dir, serial, dir_index);
-  const uid_t user = ::geteuid();
-  if (d.why != obstacle::none) {
-    status.why = d.why;
-  } else if (entry.mount_known ? entry.mount_root : entry.id.device != d.device) {
-    status.why = obstacle::in_use;
-  } else if (entry.immutable) {
-    status.why = obstacle::read_only;
-  } else if (d.sticky && user != 0 && user != d.uid && user != entry.uid) {
-    status.why = obstacle::not_permitted;
+  std::vector<entry_facts> entries(questions.size());
+  std::vector<char> found(questions.size());
+  const auto ask = [&](std::size_t from, std::size_t step) {
+    for (std::size_t i = from; i < questions.size(); i += step) {
+      const question& q = questions[i];
+      found[i] = q.dir >= 0 && query_entry(q.dir, q.name, entries[i]) ? 1 : 0;
+    }
+  };
+  // A status query costs about a microsecond, mostly in the kernel: below a few thousand a
+  // thread costs more than it saves.
+  constexpr std::size_t per_thread = 512;
+  const std::size_t threads = std::min<std::size_t>(
+      {std::max(1U, std::thread::hardware_concurrency()), 8, questions.size() / per_thread + 1});
+  if (threads > 1) {
+    std::vector<std::thread> workers;
+    for (std::size_t t = 1; t < threads; ++t) {
+      workers.emplace_back(ask, t, threads);
+    }
+    ask(0, threads);
+    for (std::thread& w : workers) {
+      w.join();
+    }
+  } else {
+    ask(0, 1);
   }
-  return status;
+
+  for (std::size_t i = 0; i < questions.size(); ++i) {
+    deletion_status& status = answers[i];
+    status = deletion_status{};
+    if (found[i] == 0) {
+      status.why = obstacle::gone;
+      continue;
+    }
+    const entry_facts& entry = entries[i];
+    status.identity = entry.id;
+    status.bytes = entry.bytes;
+    const dir_facts& d = facts_of(questions[i].dir, questions[i].dir_index);
+    if (d.why != obstacle::none) {
+      status.why = d.why;
+    } else if (entry.mount_known ? entry.mount_root : entry.id.device != d.device) {
+      status.why = obstacle::in_use;
+    } else if (entry.immutable) {
+      status.why = obstacle::read_only;
+    } else if (d.sticky && user_ != 0 && user_ != d.uid && user_ != entry.uid) {
+      status.why = obstacle::not_permitted;
+    }
+  }
 }
 
 }  // namespace morvastel::platform

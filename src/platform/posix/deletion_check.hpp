@@ -1,6 +1,12 @@
 #pragma once
 
+#include <sys/types.h>
+#include <unistd.h>
+
 #include <cstdint>
+#include <span>
+#include <unordered_map>
+#include <vector>
 
 #include "platform/disk_interface.hpp"
 
@@ -12,9 +18,19 @@ namespace morvastel::platform {
 // write to, a sticky directory of another owner, an immutable or append-only file.
 class deletion_check {
  public:
-  // `dir` is the descriptor of the entry's directory; `serial` and `dir_index` name it in its
-  // list, so that what was learnt of it serves every entry in it.
-  deletion_status check(int dir, std::uint64_t serial, std::uint32_t dir_index, const char* name);
+  // One entry to ask about: the descriptor of its directory (which must stay open until
+  // check() returns), the directory's index in the list of `serial`, and the entry's name.
+  struct question {
+    int dir;
+    std::uint32_t dir_index;
+    const char* name;
+  };
+
+  // Answers every question, into `answers` (as many). The directories are asked about one
+  // after the other, once per directory of a list; the entries' status queries, one per
+  // entry and the bulk of the cost, run on several threads where there are many.
+  void check(std::uint64_t serial, std::span<const question> questions,
+             std::span<deletion_status> answers);
 
  private:
   struct dir_facts {
@@ -24,16 +40,17 @@ class deletion_check {
     obstacle why{obstacle::none};  // what keeps every entry of it
   };
 
-  const dir_facts& facts_of(int dir, std::uint64_t serial, std::uint32_t dir_index);
+  const dir_facts& facts_of(int dir, std::uint32_t dir_index);
   bool read_only_device(int dir, std::uint64_t device);
 
-  bool have_dir_{};
+  // The entries of a directory are not all together in the list (those of its subdirectories
+  // come between them): what was learnt of each directory of the current list is kept.
   std::uint64_t serial_{};
-  std::uint32_t dir_index_{};
-  dir_facts dir_;
+  std::unordered_map<std::uint32_t, dir_facts> dirs_;
   bool have_device_{};
   std::uint64_t device_{};
   bool device_read_only_{};
+  uid_t user_{::geteuid()};
 };
 
 }  // namespace morvastel::platform

@@ -392,10 +392,34 @@ class posix_disk final : public disk_interface {
     return identity_from(st);
   }
 
-  deletion_status status_for_deletion(const common::file_list& list,
-                                      const common::file_entry& entry) override {
-    return deletion_check_.check(chain_.reach(list, entry.dir()), list.serial(), entry.dir(),
-                                 entry.c_name());
+  void status_for_deletion(const common::file_list& list,
+                           std::span<const common::file_entry* const> entries,
+                           std::span<deletion_status> out) override {
+    // The chain holds one way down at a time: each directory's descriptor is copied for the
+    // questions about its entries, a few hundred directories at a time.
+    constexpr std::size_t most_dirs = 1024;
+    std::vector<owned_fd> dirs;
+    std::vector<deletion_check::question> questions;
+    std::size_t first = 0;
+    const auto ask = [&](std::size_t end) {
+      deletion_check_.check(list.serial(), questions, out.subspan(first, end - first));
+      questions.clear();
+      dirs.clear();
+      first = end;
+    };
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      const common::file_entry& entry = *entries[i];
+      if (questions.empty() || questions.back().dir_index != entry.dir()) {
+        if (dirs.size() == most_dirs) {
+          ask(i);
+        }
+        const int fd = chain_.reach(list, entry.dir());
+        dirs.emplace_back(fd < 0 ? -1
+                                 : retry_open([&] { return ::fcntl(fd, F_DUPFD_CLOEXEC, 0); }));
+      }
+      questions.push_back({dirs.back().get(), entry.dir(), entry.c_name()});
+    }
+    ask(entries.size());
   }
 
   std::optional<common::file_identity> identity_of(const std::string& path) override {

@@ -147,15 +147,18 @@ class win32_disk final : public disk_interface {
     return path == nullptr ? std::nullopt : win32::identity_of_path(*path, false);
   }
 
-  deletion_status status_for_deletion(const common::file_list& list,
-                                      const common::file_entry& entry) override {
-    const std::string* path = path_of(list, entry);
-    if (path == nullptr) {
-      deletion_status unreachable;
-      unreachable.why = obstacle::unreachable;
-      return unreachable;
+  void status_for_deletion(const common::file_list& list,
+                           std::span<const common::file_entry* const> entries,
+                           std::span<deletion_status> out) override {
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      const std::string* path = path_of(list, *entries[i]);
+      if (path == nullptr) {
+        out[i] = deletion_status{};
+        out[i].why = obstacle::unreachable;
+      } else {
+        out[i] = win32::deletion_status_of(*path);
+      }
     }
-    return win32::deletion_status_of(*path);
   }
 
   std::optional<common::file_identity> identity_of(const std::string& path) override {
