@@ -2,10 +2,12 @@
 // the paths that the cleaner then deletes, and deletes nothing itself.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -409,6 +411,78 @@ TEST(PreviewProgram, WarnsAboutTheConfigurationsLines) {
                                 0),
             0U)
       << unicode.err();
+}
+
+// The lines of `text` after the line `command`, up to the first that `stop` says ends them.
+std::vector<std::string> lines_after(const std::string& text, const std::string& command,
+                                     const std::function<bool(const std::string&)>& stop) {
+  std::vector<std::string> lines;
+  std::size_t at = text.find("\n" + command + "\n");
+  if (at == std::string::npos) {
+    ADD_FAILURE() << "the README has no line " << command;
+    return lines;
+  }
+  at += command.size() + 2;
+  for (std::size_t end; (end = text.find('\n', at)) != std::string::npos; at = end + 1) {
+    const std::string line = text.substr(at, end - at);
+    if (stop(line)) {
+      break;
+    }
+    lines.push_back(line.substr(std::min<std::size_t>(4, line.size())));  // the indent
+  }
+  return lines;
+}
+
+// The README's "Trying a configuration" example, run on the tree that its worked example
+// describes (names and sizes), with the configuration it shows: the same paths (as a set: a
+// real directory lists in the file system's order) and the same summary line.
+TEST(PreviewProgram, TheReadmesExampleIsWhatItPrints) {
+  std::ifstream in(native_path_of(MORVASTEL_SOURCE_DIR) + (on_windows ? "\\" : "/") + "README.md");
+  ASSERT_TRUE(in) << "no README.md";
+  const std::string readme((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const auto command_or_end = [](const std::string& line) {
+    return line.rfind("    ", 0) != 0 || line.rfind("    $ ", 0) == 0;
+  };
+  const std::vector<std::string> tree_lines = lines_after(
+      readme, "    $ cd ~/src/atlas && find . -type f -printf '%s %p\\n'", command_or_end);
+  const std::vector<std::string> config_lines =
+      lines_after(readme, "    $ cat ~/try.txt", command_or_end);
+  const std::vector<std::string> output = lines_after(
+      readme, "    $ cd ~/src/atlas && morvastel-preview --config ~/try.txt build", command_or_end);
+  ASSERT_FALSE(tree_lines.empty());
+  ASSERT_FALSE(config_lines.empty());
+  ASSERT_GE(output.size(), 2U);
+
+  temp_tree home;
+  temp_tree tree;
+  for (const std::string& line : tree_lines) {
+    const std::size_t space = line.find(" ./");
+    ASSERT_NE(space, std::string::npos) << line;
+    tree.file("atlas/" + line.substr(space + 3),
+              std::string(std::stoul(line.substr(0, space)), 'x'));
+  }
+  std::string config;
+  for (const std::string& line : config_lines) {
+    config += line + "\n";
+  }
+  home.file("try.txt", config);
+  const installed_pair programs(home.root(), "");
+  const std::string dir = tree.at("atlas/build").string();
+  child_process p(programs.preview,
+                  {programs.preview, "--config", home.at("try.txt").string(), dir});
+  ASSERT_EQ(p.wait_exit(line_timeout), 0) << p.err();
+
+  path_set shown;
+  const std::string prefix = tree.at("atlas").string() + native_separator;
+  for (std::string path : printed(p.out(), newline)) {
+    ASSERT_EQ(path.rfind(prefix, 0), 0U) << path;
+    path.erase(0, prefix.size());
+    std::replace(path.begin(), path.end(), '\\', '/');
+    shown.insert(path);
+  }
+  const path_set documented(output.begin(), output.end() - 1);
+  EXPECT_EQ(shown, documented);
+  EXPECT_EQ(p.err(), output.back() + newline);
 }
 
 // A preview whose list cannot be written, all of it, has failed: a script that saves the list
