@@ -99,15 +99,15 @@ TEST(Selection, NeverOffersAnEntryWithChildren) {
 TEST(Selection, NeverHandsADirectoryToTheDeletion) {
   struct directory_case {
     const char* name;
-    common::deletion_mode mode;
     std::vector<std::string> patterns;
+    common::deletion_mode mode;
     bool replaced_by_file;  // a file of the directory's name stands there by the deletion
   };
   const directory_case cases[] = {
-      {"an empty directory a pattern names", DELETE_LISTED, {".obj"}, false},
-      {"an empty directory a keep list does not keep", KEEP_LISTED, {".txt"}, false},
-      {"a file put where a listed directory was", DELETE_LISTED, {".obj"}, true},
-      {"a file put where a listed directory was, keep list", KEEP_LISTED, {}, true},
+      {"an empty directory a pattern names", {".obj"}, DELETE_LISTED, false},
+      {"an empty directory a keep list does not keep", {".txt"}, KEEP_LISTED, false},
+      {"a file put where a listed directory was", {".obj"}, DELETE_LISTED, true},
+      {"a file put where a listed directory was, keep list", {}, KEEP_LISTED, true},
   };
   for (const directory_case& c : cases) {
     fake_disk disk("D");
@@ -140,19 +140,19 @@ TEST(Selection, ProtectedFilesStayInEitherMode) {
 TEST(Selection, SourcesInAnyCaseStayInAKeepList) {
   struct case_case {
     const char* path;
-    bool kept_by_keep_list;  // with "!" and ".txt"
     const char* pattern;     // a delete list's pattern for it
+    bool kept_by_keep_list;  // with "!" and ".txt"
     bool deleted;            // by that pattern
   };
   const case_case cases[] = {
-      {"D/MAIN.CPP", true, ".CPP", true},        {"D/x.Hpp", true, ".Hpp", true},
-      {"D/makefile", true, "makefile", true},    {"D/GNUmakefile", true, "makefile", true},
-      {"D/APP.RC2", true, ".RC2", true},         {"D/RESOURCE.H", true, ".H", true},
-      {"D/sub/Lib.LIB", true, ".LIB", true},     {"D/OLD.DSW", true, "DSW", true},
-      {"D/GNUMakefile", true, "akefile", false},  // ends with "Makefile" itself
-      {"D/MAIN.CPP.BAK", false, ".BAK", true},   {"D/Makefile.in", false, ".in", true},
-      {"D/notes.TXT", false, ".TXT", true},  // patterns keep their case in either mode
-      {"D/src/x.cxx", false, ".cxx", true},
+      {"D/MAIN.CPP", ".CPP", true, true},        {"D/x.Hpp", ".Hpp", true, true},
+      {"D/makefile", "makefile", true, true},    {"D/GNUmakefile", "makefile", true, true},
+      {"D/APP.RC2", ".RC2", true, true},         {"D/RESOURCE.H", ".H", true, true},
+      {"D/sub/Lib.LIB", ".LIB", true, true},     {"D/OLD.DSW", "DSW", true, true},
+      {"D/GNUMakefile", "akefile", true, false},  // ends with "Makefile" itself
+      {"D/MAIN.CPP.BAK", ".BAK", false, true},   {"D/Makefile.in", ".in", false, true},
+      {"D/notes.TXT", ".TXT", false, true},  // patterns keep their case in either mode
+      {"D/src/x.cxx", ".cxx", false, true},
   };
   for (const case_case& c : cases) {
     const std::vector<std::string> by_keep_list =
