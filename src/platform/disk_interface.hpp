@@ -88,10 +88,10 @@ class input_file {
 // Everything the program asks of the file system, so that the walk, the configuration and the
 // deletion pass run against an in-memory fake in the tests.
 //
-// Paths: `path` is always the full path as the walk built it. Where a call also takes the
-// handle of the parent directory and the entry's `name`, a platform that can work relative to
-// a directory handle does so and never resolves `path` again. Deletion takes the walk's list
-// and one of its entries, so that such a platform needs no path at all.
+// Below the walk's start, every call names an entry by the handle of its directory and its
+// own name, never by a path: a platform that can work relative to a directory handle does so,
+// and one that cannot composes the path from what it keeps of the handle. Deletion takes the
+// walk's list and one of its entries, so that such a platform needs no path at all either.
 class disk_interface {
  public:
   using dir_handle = std::intptr_t;
@@ -99,15 +99,13 @@ class disk_interface {
 
   virtual ~disk_interface() = default;
 
-  // Opens a directory for listing. With `parent` == no_dir, `path` is the walk's start and is
-  // used as given (links in it are the user's and are followed); below it, a link is never
-  // opened as a directory. Returns no_dir where it cannot be opened.
-  virtual dir_handle open_dir(dir_handle parent, const std::string& path,
-                              std::string_view name) = 0;
-  // Opens the walk's start, `list.root()`, as open_dir does with no parent, and keeps the
-  // directory itself until the next start is opened or the disk goes, whatever is done with
-  // the returned handle: the deletion of `list` then works below that same directory, even
-  // where the path names another one by then.
+  // Opens the directory `name` inside the open directory `parent` for listing; a link is
+  // never opened as a directory. Returns no_dir where it cannot be opened.
+  virtual dir_handle open_dir(dir_handle parent, std::string_view name) = 0;
+  // Opens the walk's start, `list.root()`, by its path as given (links in it are the user's
+  // and are followed), and keeps the directory itself until the next start is opened or the
+  // disk goes, whatever is done with the returned handle: the deletion of `list` then works
+  // below that same directory, even where the path names another one by then.
   virtual dir_handle open_start(const common::file_list& list) = 0;
   // Why the last open_start could not open the start, in the system's own words ("No such
   // file or directory", "Not a directory", "Permission denied"); empty where it opened.
@@ -118,12 +116,11 @@ class disk_interface {
   // drive or of a share on Windows, in whatever spelling it was opened.
   virtual bool is_file_system_root(dir_handle dir) = 0;
   // Every name of the directory in the platform's order; nothing where it cannot be read.
-  virtual void read_dir(dir_handle dir, const std::string& path, dir_listing& out) = 0;
+  virtual void read_dir(dir_handle dir, dir_listing& out) = 0;
   virtual void close_dir(dir_handle dir) = 0;
-  // The status query, for entries whose kind the listing did not give. Links are not
-  // followed; a query that fails answers `other`.
-  virtual entry_kind query_kind(dir_handle parent, const std::string& path,
-                                std::string_view name) = 0;
+  // The status query, for an entry `name` of the open directory `parent` whose kind the
+  // listing did not give. Links are not followed; a query that fails answers `other`.
+  virtual entry_kind query_kind(dir_handle parent, std::string_view name) = 0;
 
   // Removes the file or link that `entry` of `list` names, itself; fails, silently, on a
   // directory or where it cannot. Directories below the list's root are never entered

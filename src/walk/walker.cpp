@@ -3,8 +3,6 @@
 #include <utility>
 #include <vector>
 
-#include "common/path_syntax.hpp"
-
 namespace morvastel::walk {
 namespace {
 
@@ -16,18 +14,17 @@ using platform::entry_kind;
 struct frame {
   disk_interface::dir_handle handle{disk_interface::no_dir};
   platform::dir_listing listing;
-  std::size_t next{};       // the next listing item to look at
-  std::size_t path_size{};  // the directory's own path is path[0, path_size)
-  std::uint32_t dir{};      // its record in the list
+  std::size_t next{};   // the next listing item to look at
+  std::uint32_t dir{};  // its record in the list
   std::uint64_t id{};
   std::size_t first_entry{};  // the list's size when the directory was entered
 };
 
-// Reads the whole listing of the directory `path` before anything below it is opened.
-void list_directory(disk_interface& disk, frame& f, const std::string& path) {
+// Reads the whole listing of the directory before anything below it is opened.
+void list_directory(disk_interface& disk, frame& f) {
   f.listing.clear();
   f.next = 0;
-  disk.read_dir(f.handle, path, f.listing);
+  disk.read_dir(f.handle, f.listing);
 }
 
 bool is_dot_or_dot_dot(std::string_view name) {
@@ -49,17 +46,14 @@ common::file_list build_file_list(const std::string& dir, disk_interface& disk,
 
 common::file_list build_file_list(walk_start start, disk_interface& disk) {
   common::file_list list = std::move(start.list);
-  const common::path_syntax syntax = list.syntax();
-  std::string path = list.root();
   // Frames are kept when the walk climbs back up, so that their buffers serve the next
   // directory at the same depth.
   std::vector<frame> frames(1);
   std::size_t depth = 1;
   frames[0].handle = start.handle;
   list.set_identity(common::file_list::root_dir, disk.identify_dir(frames[0].handle));
-  frames[0].path_size = path.size();
   frames[0].dir = common::file_list::root_dir;
-  list_directory(disk, frames[0], path);
+  list_directory(disk, frames[0]);
 
   while (depth > 0) {
     frame& f = frames[depth - 1];
@@ -77,30 +71,27 @@ common::file_list build_file_list(walk_start start, disk_interface& disk) {
     if (is_dot_or_dot_dot(name)) {
       continue;
     }
-    path.resize(f.path_size);
-    const std::size_t name_offset = common::append_name(path, name, syntax);
     entry_kind kind = item.kind;
     if (kind == entry_kind::unknown) {
-      kind = disk.query_kind(f.handle, path, name);
+      kind = disk.query_kind(f.handle, name);
     }
     if (kind != entry_kind::directory) {
       list.add(f.dir, name, false, item.id);
       continue;
     }
-    // `f` and the name it holds move if `frames` grows: the path holds the name too.
+    // `f` and the name it holds move if `frames` grows: the list keeps a copy of the name.
     const disk_interface::dir_handle parent = f.handle;
     const std::uint32_t record = list.add_dir(f.dir, name);
     if (depth == frames.size()) {
       frames.emplace_back();
     }
     frame& child = frames[depth++];
-    child.handle = disk.open_dir(parent, path, std::string_view(path).substr(name_offset));
+    child.handle = disk.open_dir(parent, list.dir_name(record));
     list.set_identity(record, disk.identify_dir(child.handle));
-    child.path_size = path.size();
     child.dir = record;
     child.id = item.id;
     child.first_entry = list.size();
-    list_directory(disk, child, path);
+    list_directory(disk, child);
   }
   return list;
 }

@@ -51,7 +51,7 @@ std::vector<std::string> deleted_by(const std::vector<listed>& paths,
                                     common::deletion_mode mode) {
   fake_disk disk("D");
   delete_selected(make_list(paths), patterns_of(patterns), mode, {}, disk);
-  return disk.deleted;
+  return disk.deleted();
 }
 
 const std::vector<listed> example = {
@@ -99,15 +99,15 @@ TEST(Selection, NeverOffersAnEntryWithChildren) {
 TEST(Selection, NeverHandsADirectoryToTheDeletion) {
   struct directory_case {
     const char* name;
-    common::deletion_mode mode;
     std::vector<std::string> patterns;
+    common::deletion_mode mode;
     bool replaced_by_file;  // a file of the directory's name stands there by the deletion
   };
   const directory_case cases[] = {
-      {"an empty directory a pattern names", DELETE_LISTED, {".obj"}, false},
-      {"an empty directory a keep list does not keep", KEEP_LISTED, {".txt"}, false},
-      {"a file put where a listed directory was", DELETE_LISTED, {".obj"}, true},
-      {"a file put where a listed directory was, keep list", KEEP_LISTED, {}, true},
+      {"an empty directory a pattern names", {".obj"}, DELETE_LISTED, false},
+      {"an empty directory a keep list does not keep", {".txt"}, KEEP_LISTED, false},
+      {"a file put where a listed directory was", {".obj"}, DELETE_LISTED, true},
+      {"a file put where a listed directory was, keep list", {}, KEEP_LISTED, true},
   };
   for (const directory_case& c : cases) {
     fake_disk disk("D");
@@ -119,7 +119,7 @@ TEST(Selection, NeverHandsADirectoryToTheDeletion) {
       listed_dir.kind = platform::entry_kind::other;
     }
     delete_selected(list, patterns_of(c.patterns), c.mode, {}, disk);
-    EXPECT_EQ(disk.deleted, (std::vector<std::string>{"D/a.obj"})) << c.name;
+    EXPECT_EQ(disk.deleted(), (std::vector<std::string>{"D/a.obj"})) << c.name;
     EXPECT_TRUE(disk.exists("E.obj")) << c.name;
   }
 }
@@ -140,19 +140,19 @@ TEST(Selection, ProtectedFilesStayInEitherMode) {
 TEST(Selection, SourcesInAnyCaseStayInAKeepList) {
   struct case_case {
     const char* path;
-    bool kept_by_keep_list;  // with "!" and ".txt"
     const char* pattern;     // a delete list's pattern for it
+    bool kept_by_keep_list;  // with "!" and ".txt"
     bool deleted;            // by that pattern
   };
   const case_case cases[] = {
-      {"D/MAIN.CPP", true, ".CPP", true},        {"D/x.Hpp", true, ".Hpp", true},
-      {"D/makefile", true, "makefile", true},    {"D/GNUmakefile", true, "makefile", true},
-      {"D/APP.RC2", true, ".RC2", true},         {"D/RESOURCE.H", true, ".H", true},
-      {"D/sub/Lib.LIB", true, ".LIB", true},     {"D/OLD.DSW", true, "DSW", true},
-      {"D/GNUMakefile", true, "akefile", false},  // ends with "Makefile" itself
-      {"D/MAIN.CPP.BAK", false, ".BAK", true},   {"D/Makefile.in", false, ".in", true},
-      {"D/notes.TXT", false, ".TXT", true},  // patterns keep their case in either mode
-      {"D/src/x.cxx", false, ".cxx", true},
+      {"D/MAIN.CPP", ".CPP", true, true},        {"D/x.Hpp", ".Hpp", true, true},
+      {"D/makefile", "makefile", true, true},    {"D/GNUmakefile", "makefile", true, true},
+      {"D/APP.RC2", ".RC2", true, true},         {"D/RESOURCE.H", ".H", true, true},
+      {"D/sub/Lib.LIB", ".LIB", true, true},     {"D/OLD.DSW", "DSW", true, true},
+      {"D/GNUMakefile", "akefile", true, false},  // ends with "Makefile" itself
+      {"D/MAIN.CPP.BAK", ".BAK", false, true},   {"D/Makefile.in", ".in", false, true},
+      {"D/notes.TXT", ".TXT", false, true},  // patterns keep their case in either mode
+      {"D/src/x.cxx", ".cxx", false, true},
   };
   for (const case_case& c : cases) {
     const std::vector<std::string> by_keep_list =
@@ -206,10 +206,7 @@ TEST(Selection, GuardedFilesStayUnderAnyName) {
     EXPECT_TRUE(disk.exists(std::string("bin/") + c.file)) << c.name;
     EXPECT_FALSE(disk.exists("bin/other.obj")) << c.name;
     EXPECT_FALSE(disk.exists("bin/third.obj")) << c.name;
-    EXPECT_EQ(
-        std::count_if(disk.calls.begin(), disk.calls.end(),
-                      [](const std::string& call) { return call.rfind("identity_at", 0) == 0; }),
-        c.questions)
+    EXPECT_EQ(static_cast<int>(disk.count(testing::call_kind::asked_identity)), c.questions)
         << c.name;
   }
 }
@@ -222,7 +219,7 @@ TEST(Selection, WithoutADirectoryRecordEveryEntryIsAskedAbout) {
   guarded_files guarded;
   guarded.identities = {{fake_disk::device, file.id}};
   delete_selected(list, patterns_of({".obj"}), DELETE_LISTED, guarded, disk);
-  EXPECT_EQ(disk.deleted, (std::vector<std::string>{"D/y.obj"}));
+  EXPECT_EQ(disk.deleted(), (std::vector<std::string>{"D/y.obj"}));
 }
 
 // A mirror of the program's folder (bindfs) lists the program's inode number on a device of
@@ -236,11 +233,8 @@ TEST(Selection, AGuardedInodeNumberKeepsTheEntryOnAnyDevice) {
   guarded_files guarded;
   guarded.identities = {{fake_disk::device + 1, file.id}};
   delete_selected(list, patterns_of({".obj"}), DELETE_LISTED, guarded, disk);
-  EXPECT_EQ(disk.deleted, (std::vector<std::string>{"D/y.obj"}));
-  EXPECT_EQ(
-      std::count_if(disk.calls.begin(), disk.calls.end(),
-                    [](const std::string& call) { return call.rfind("identity_at", 0) == 0; }),
-      0);
+  EXPECT_EQ(disk.deleted(), (std::vector<std::string>{"D/y.obj"}));
+  EXPECT_EQ(static_cast<int>(disk.count(testing::call_kind::asked_identity)), 0);
 }
 
 // FUSE numbers a FAT file by the spelling it was reached by, so the program started as
@@ -264,12 +258,9 @@ TEST(Selection, WhereNumbersCannotBeTrustedAGuardedNameKeepsTheEntry) {
     const std::vector<std::string> expected =
         trusted ? std::vector<std::string>{"D/MORVASTEL", "D/Morvastel.Txt", "D/x.obj"}
                 : std::vector<std::string>{"D/x.obj"};
-    EXPECT_EQ(disk.deleted, expected) << "trusted: " << trusted;
+    EXPECT_EQ(disk.deleted(), expected) << "trusted: " << trusted;
     // Untrusted: only the unnamed entry is asked about; trusted: only the named ones.
-    EXPECT_EQ(
-        std::count_if(disk.calls.begin(), disk.calls.end(),
-                      [](const std::string& call) { return call.rfind("identity_at", 0) == 0; }),
-        trusted ? 2 : 1)
+    EXPECT_EQ(static_cast<int>(disk.count(testing::call_kind::asked_identity)), trusted ? 2 : 1)
         << "trusted: " << trusted;
   }
 }
@@ -281,7 +272,7 @@ TEST(Selection, ACandidateThatCannotBeAskedAboutIsKept) {
   guarded_files guarded;
   guarded.identities = {{fake_disk::device, 5}};
   delete_selected(list, patterns_of({".obj"}), DELETE_LISTED, guarded, disk);
-  EXPECT_TRUE(disk.deleted.empty());
+  EXPECT_TRUE(disk.deleted().empty());
 }
 
 // The verdicts that the preview counts: why each entry stays.

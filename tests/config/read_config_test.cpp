@@ -94,7 +94,9 @@ TEST(ReadConfiguration, SaysHowTheReadingEnded) {
     EXPECT_EQ(r.file != nullptr, c.text.has_value()) << c.name;
     EXPECT_EQ(suffixes(config), c.patterns) << c.name;
     EXPECT_EQ(config.deletion_mode, c.mode) << c.name;
-    EXPECT_EQ(disk.calls, std::vector<std::string>{"open_input /opt/bin/morvastel.txt"}) << c.name;
+    EXPECT_EQ(disk.calls, (std::vector<testing::recorded_call>{
+                              {testing::call_kind::opened_input, "/opt/bin/morvastel.txt"}}))
+        << c.name;
   }
 }
 

@@ -336,7 +336,7 @@ class image_mount {
       char line[256] = {};
       if (out != nullptr && std::fgets(line, sizeof line, out) != nullptr) {
         loop_ = line;
-        loop_.erase(loop_.find_last_not_of("\n") + 1);
+        loop_.erase(loop_.find_last_not_of('\n') + 1);
       }
       if (out != nullptr) {
         ::pclose(out);

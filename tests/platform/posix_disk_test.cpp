@@ -198,10 +198,10 @@ TEST(PosixDisk, KindsComeFromTheListingAndTheQueryAlike) {
   fs::create_directory_symlink(t.at("d"), t.at("l"));
   const auto disk = make_native_disk();
   const std::string root = t.str();
-  const auto dir = disk->open_dir(disk_interface::no_dir, root, root);
+  const auto dir = walk::open_walk(root, *disk, common::posix_syntax).handle;
   ASSERT_NE(dir, disk_interface::no_dir);
   dir_listing listing;
-  disk->read_dir(dir, root, listing);
+  disk->read_dir(dir, listing);
   std::map<std::string, entry_kind> listed;
   for (const auto& item : listing.items) {
     listed[std::string(listing.name(item))] = item.kind;
@@ -209,14 +209,13 @@ TEST(PosixDisk, KindsComeFromTheListingAndTheQueryAlike) {
   EXPECT_EQ(listed.size(), 5U);  // f, d, l, ".", ".."
   for (const auto& [name, kind] : std::map<std::string, entry_kind>{
            {"f", entry_kind::other}, {"d", entry_kind::directory}, {"l", entry_kind::link}}) {
-    EXPECT_EQ(disk->query_kind(dir, std::string(root).append("/").append(name), name), kind)
-        << name;
+    EXPECT_EQ(disk->query_kind(dir, name), kind) << name;
     if (listed[name] != entry_kind::unknown) {
       EXPECT_EQ(listed[name], kind) << name;
     }
   }
-  EXPECT_EQ(disk->query_kind(dir, root + "/missing", "missing"), entry_kind::other);
-  EXPECT_EQ(disk->open_dir(dir, root + "/l", "l"), disk_interface::no_dir);
+  EXPECT_EQ(disk->query_kind(dir, "missing"), entry_kind::other);
+  EXPECT_EQ(disk->open_dir(dir, "l"), disk_interface::no_dir);
   disk->close_dir(dir);
 }
 

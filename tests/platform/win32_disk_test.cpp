@@ -13,6 +13,7 @@
 #include "support/path_list.hpp"
 #include "support/special_files.hpp"
 #include "support/temp_tree.hpp"
+#include "walk/walker.hpp"
 
 namespace morvastel::platform {
 namespace {
@@ -23,9 +24,9 @@ using testing::list_below;
 using testing::temp_tree;
 
 std::map<std::string, entry_kind> listing_of(disk_interface& disk, const std::string& path) {
-  const disk_interface::dir_handle dir = disk.open_dir(disk_interface::no_dir, path, path);
+  const disk_interface::dir_handle dir = walk::open_walk(path, disk, common::windows_syntax).handle;
   dir_listing listing;
-  disk.read_dir(dir, path, listing);
+  disk.read_dir(dir, listing);
   disk.close_dir(dir);
   std::map<std::string, entry_kind> names;
   for (const dir_listing::item& i : listing.items) {
@@ -83,13 +84,13 @@ TEST(Win32Disk, TheStatusQueryTellsDirectoriesFromTheRest) {
   t.file("f");
   t.dir("d");
   const auto disk = make_native_disk();
-  const auto kind = [&](const std::string& relative) {
-    const std::string path = t.at(relative).string();
-    return disk->query_kind(disk_interface::no_dir, path, relative);
-  };
-  EXPECT_EQ(kind("d"), entry_kind::directory);
-  EXPECT_EQ(kind("f"), entry_kind::other);
-  EXPECT_EQ(kind("missing"), entry_kind::other);
+  const disk_interface::dir_handle start =
+      walk::open_walk(t.str(), *disk, common::windows_syntax).handle;
+  ASSERT_NE(start, disk_interface::no_dir);
+  EXPECT_EQ(disk->query_kind(start, "d"), entry_kind::directory);
+  EXPECT_EQ(disk->query_kind(start, "f"), entry_kind::other);
+  EXPECT_EQ(disk->query_kind(start, "missing"), entry_kind::other);
+  disk->close_dir(start);
 }
 
 TEST(Win32Disk, DeletesFilesOnlyAndPassesOverTheRestSilently) {
@@ -124,7 +125,7 @@ TEST(Win32Disk, IdentitiesAreTheFilesOwnWhateverTheirName) {
   EXPECT_EQ(at(3), std::nullopt);
   EXPECT_EQ(disk->identity_of(t.at("missing").string()), std::nullopt);
   const std::string d = t.at("d").string();
-  const disk_interface::dir_handle dir = disk->open_dir(disk_interface::no_dir, d, d);
+  const disk_interface::dir_handle dir = walk::open_walk(d, *disk, common::windows_syntax).handle;
   const auto listed = disk->identify_dir(dir);
   disk->close_dir(dir);
   ASSERT_TRUE(listed.has_value());

@@ -84,11 +84,11 @@ TEST_F(Win32Links, ALinkSwappedInBeforeADirectoryIsOpenedIsNotListed) {
   base.file("outside/precious.obj");
   const auto disk = make_native_disk();
   const std::string t = base.at("T").string();
-  const disk_interface::dir_handle start = disk->open_dir(disk_interface::no_dir, t, t);
+  const disk_interface::dir_handle start = walk::open_walk(t, *disk, common::windows_syntax).handle;
   ASSERT_NE(start, disk_interface::no_dir);
   on_host("mv " + quoted(base, "T/S") + " " + quoted(base, "moved") + " && ln -s " +
           quoted(base, "outside") + " " + quoted(base, "T/S"));
-  EXPECT_EQ(disk->open_dir(start, t + "\\S", "S"), disk_interface::no_dir);
+  EXPECT_EQ(disk->open_dir(start, "S"), disk_interface::no_dir);
   disk->close_dir(start);
 }
 

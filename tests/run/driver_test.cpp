@@ -64,11 +64,8 @@ TEST(Driver, TheRootOfAFileSystemIsRefusedBeforeTheListing) {
   EXPECT_EQ(h.err.text(), "morvastel: refusing to clean the root of a file system: D\n");
   EXPECT_EQ(h.out.text(), "");
   EXPECT_TRUE(h.disk.exists("a.obj"));
-  EXPECT_EQ(std::count_if(h.disk.calls.begin(), h.disk.calls.end(),
-                          [](const std::string& c) {
-                            return c.rfind("read_dir", 0) == 0 || c.rfind("open_input", 0) == 0;
-                          }),
-            0);
+  EXPECT_EQ(h.disk.count(testing::call_kind::listed), 0U);
+  EXPECT_EQ(h.disk.count(testing::call_kind::opened_input), 0U);
 }
 
 TEST(Driver, RunsTheThreePhasesInOrderAndWaits) {
@@ -81,7 +78,7 @@ TEST(Driver, RunsTheThreePhasesInOrderAndWaits) {
   EXPECT_NE(r.held_config, nullptr);
   EXPECT_EQ(h.out.text(), three_lines);
   EXPECT_EQ(h.err.text(), "");
-  EXPECT_EQ(h.disk.deleted, (std::vector<std::string>{"D/a.obj"}));
+  EXPECT_EQ(h.disk.deleted(), (std::vector<std::string>{"D/a.obj"}));
 }
 
 TEST(Driver, TheWholeTreeIsListedBeforeTheConfigurationIsOpened) {
@@ -90,10 +87,12 @@ TEST(Driver, TheWholeTreeIsListedBeforeTheConfigurationIsOpened) {
   h.run({"/opt/bin/morvastel", "D"});
   const auto& calls = h.disk.calls;
   const auto open_input =
-      std::find(calls.begin(), calls.end(), "open_input /opt/bin/morvastel.txt");
+      std::find(calls.begin(), calls.end(),
+                testing::recorded_call{testing::call_kind::opened_input, "/opt/bin/morvastel.txt"});
   ASSERT_NE(open_input, calls.end());
-  EXPECT_EQ(std::count(calls.begin(), open_input, "close_dir"), 2);
-  EXPECT_EQ(std::count(open_input, calls.end(), "close_dir"), 0);
+  const testing::recorded_call closed{testing::call_kind::closed, ""};
+  EXPECT_EQ(std::count(calls.begin(), open_input, closed), 2);
+  EXPECT_EQ(std::count(open_input, calls.end(), closed), 0);
 }
 
 TEST(Driver, AMissingConfigurationDeletesNothing) {
@@ -106,7 +105,7 @@ TEST(Driver, AMissingConfigurationDeletesNothing) {
             "parsing du fichier conf...\runable to find /opt/bin/morvastel.txt\n"
             "\rparsing du fichier conf : 0 ms\n"
             "morvastel...\rmorvastel : 0 ms\n");
-  EXPECT_TRUE(h.disk.deleted.empty());
+  EXPECT_TRUE(h.disk.deleted().empty());
 }
 
 TEST(Driver, TheSwitchGovernsTheWholeDeletionPhase) {
@@ -116,7 +115,7 @@ TEST(Driver, TheSwitchGovernsTheWholeDeletionPhase) {
   h.disk.add_file("S/c.obj");
   h.disk.inputs["/opt/bin/morvastel.txt"] = ".obj\n!\n";
   h.run({"/opt/bin/morvastel", "D"});
-  EXPECT_EQ(h.disk.deleted, (std::vector<std::string>{"D/b.txt"}));
+  EXPECT_EQ(h.disk.deleted(), (std::vector<std::string>{"D/b.txt"}));
 }
 
 // However the program was started, its own files in the tree survive a keep list that
@@ -182,8 +181,11 @@ TEST(Driver, TheProgramIsKnownBeforeTheListingStarts) {
   h.disk.add_file("a");
   h.run({"/opt/bin/morvastel", "D"});
   const auto& calls = h.disk.calls;
-  const auto asked = std::find(calls.begin(), calls.end(), "identity_of /opt/bin/morvastel");
-  const auto listed = std::find(calls.begin(), calls.end(), "open_start D");
+  const auto asked =
+      std::find(calls.begin(), calls.end(),
+                testing::recorded_call{testing::call_kind::followed_path, "/opt/bin/morvastel"});
+  const auto listed = std::find(calls.begin(), calls.end(),
+                                testing::recorded_call{testing::call_kind::opened_start, "D"});
   ASSERT_NE(asked, calls.end());
   ASSERT_NE(listed, calls.end());
   EXPECT_LT(asked, listed);
@@ -206,7 +208,7 @@ TEST(Driver, AReadErrorInTheConfigurationDeletesNothingAndExits) {
               "parsing du fichier conf...\runable to read /opt/bin/morvastel.txt\n"
               "\rparsing du fichier conf : 0 ms\n")
         << config;
-    EXPECT_TRUE(h.disk.deleted.empty()) << config;
+    EXPECT_TRUE(h.disk.deleted().empty()) << config;
   }
 }
 
@@ -220,7 +222,7 @@ TEST(Driver, MemoryRunningOutInTheConfigurationDeletesNothingAndExits) {
   EXPECT_EQ(r.exit_status, 1);
   EXPECT_NE(h.out.text().find("add_to_line : error malloc\n"), std::string::npos);
   EXPECT_EQ(h.out.text().find("morvastel..."), std::string::npos);
-  EXPECT_TRUE(h.disk.deleted.empty());
+  EXPECT_TRUE(h.disk.deleted().empty());
 }
 
 TEST(Driver, MemoryRunningOutWhileListingDeletesNothingAndExits) {
@@ -232,7 +234,7 @@ TEST(Driver, MemoryRunningOutWhileListingDeletesNothingAndExits) {
   EXPECT_FALSE(r.wait);
   EXPECT_EQ(r.exit_status, 1);
   EXPECT_EQ(h.err.text(), "\nmorvastel: out of memory, nothing more is deleted\n");
-  EXPECT_TRUE(h.disk.deleted.empty());
+  EXPECT_TRUE(h.disk.deleted().empty());
 }
 
 }  // namespace

@@ -58,8 +58,7 @@ std::vector<std::string> lines_of(const std::string& text, char end = '\n') {
 }
 
 bool touches(const fake_disk& disk) {
-  return std::any_of(disk.calls.begin(), disk.calls.end(),
-                     [](const std::string& c) { return c.rfind("delete", 0) == 0; });
+  return disk.count(testing::call_kind::deleted) > 0;
 }
 
 TEST(Preview, PrintsWhatTheCleanerDeletesInTheSameOrder) {
@@ -78,7 +77,7 @@ TEST(Preview, PrintsWhatTheCleanerDeletesInTheSameOrder) {
     EXPECT_EQ(run_preview({"D/bin/morvastel-preview", "D"}, preview.services), 0);
 
     // The cleaner hands an empty directory to the deletion too, which leaves it.
-    std::vector<std::string> expected = cleaner.disk.deleted;
+    std::vector<std::string> expected = cleaner.disk.deleted();
     expected.erase(std::remove(expected.begin(), expected.end(), "D/empty.obj"), expected.end());
     EXPECT_EQ(lines_of(preview.out.text()), expected);
     EXPECT_FALSE(touches(preview.disk));
@@ -209,8 +208,8 @@ TEST(Preview, ReadsTheConfigurationGivenInsteadOfTheOneBeside) {
   EXPECT_EQ(run_preview({"/opt/morvastel-preview", "--config", "/home/u/try.txt", "D"}, h.services),
             0);
   EXPECT_EQ(h.out.text(), "D/b.tmp\n");
-  EXPECT_EQ(std::count(h.disk.calls.begin(), h.disk.calls.end(), "open_input /opt/morvastel.txt"),
-            0);
+  EXPECT_EQ(h.disk.paths_of(testing::call_kind::opened_input),
+            (std::vector<std::string>{"/home/u/try.txt"}));
 }
 
 TEST(Preview, AConfigurationItCannotReadPrintsNoPath) {
@@ -347,8 +346,8 @@ TEST(Preview, GuardsWhatTheCleanerBesideItGuards) {
     preview.services.running_image =
         preview.disk.identity_of(c.preview);  // the file this preview runs from
     EXPECT_EQ(run_preview(args, preview.services), 0) << preview.err.text();
-    EXPECT_EQ(lines_of(preview.out.text()), cleaner.disk.deleted);
-    EXPECT_EQ(cleaner.disk.deleted,
+    EXPECT_EQ(lines_of(preview.out.text()), cleaner.disk.deleted());
+    EXPECT_EQ(cleaner.disk.deleted(),
               (std::vector<std::string>{"D/try.txt", "D/bin/mvp", "D/bin/notes.txt"}));
   }
 }
@@ -392,9 +391,7 @@ TEST(Preview, RefusesTheRootOfAFileSystemAsTheCleanerDoes) {
   EXPECT_EQ(run_preview({"bin/morvastel-preview", "D"}, h.services), 2);
   EXPECT_EQ(h.err.text(), "morvastel-preview: refusing to clean the root of a file system: D\n");
   EXPECT_EQ(h.out.text(), "");
-  EXPECT_EQ(std::count_if(h.disk.calls.begin(), h.disk.calls.end(),
-                          [](const std::string& c) { return c.rfind("read_dir", 0) == 0; }),
-            0);
+  EXPECT_EQ(h.disk.count(testing::call_kind::listed), 0U);
 }
 
 TEST(Preview, TheCleanerKeepsThePreviewBesideIt) {

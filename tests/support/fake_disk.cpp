@@ -122,15 +122,72 @@ bool fake_disk::exists(const std::string& relative) const {
   return find(relative) != nullptr;
 }
 
-fake_disk::dir_handle fake_disk::open_dir(dir_handle parent, const std::string& path,
-                                          std::string_view name) {
-  calls.push_back("open_dir " + path);
-  return open(parent, path, name);
+void fake_disk::record(call_kind kind, std::string path) {
+  calls.push_back(recorded_call{kind, std::move(path)});
+}
+
+std::vector<std::string> fake_disk::paths_of(call_kind kind) const {
+  std::vector<std::string> paths;
+  for (const recorded_call& c : calls) {
+    if (c.kind == kind) {
+      paths.push_back(c.path);
+    }
+  }
+  return paths;
+}
+
+std::size_t fake_disk::count(call_kind kind) const {
+  return static_cast<std::size_t>(std::count_if(
+      calls.begin(), calls.end(), [&](const recorded_call& c) { return c.kind == kind; }));
+}
+
+const fake_disk::open_dir_record* fake_disk::opened(dir_handle dir) const {
+  if (dir < 0 || static_cast<std::size_t>(dir) >= open_.size() ||
+      open_[static_cast<std::size_t>(dir)].dir == nullptr) {
+    return nullptr;
+  }
+  return &open_[static_cast<std::size_t>(dir)];
+}
+
+// The entry `name` of the open directory `parent`, found under the parent as a real disk
+// finds it; nullptr where the handle is not open or holds no such name.
+fake_disk::node* fake_disk::child(dir_handle parent, std::string_view name) const {
+  const open_dir_record* above = opened(parent);
+  if (above == nullptr) {
+    return nullptr;
+  }
+  auto it = std::find_if(above->dir->children.begin(), above->dir->children.end(),
+                         [&](const auto& c) { return c->name == name; });
+  return it == above->dir->children.end() ? nullptr : it->get();
+}
+
+std::string fake_disk::path_below(dir_handle parent, std::string_view name) const {
+  const open_dir_record* above = opened(parent);
+  if (above == nullptr) {
+    return {};
+  }
+  std::string path = above->path;
+  common::append_name(path, name, syntax_);
+  return path;
+}
+
+fake_disk::dir_handle fake_disk::open(node* dir, std::string path) {
+  if (dir == nullptr || dir->kind != entry_kind::directory) {
+    return no_dir;
+  }
+  open_.push_back(open_dir_record{dir, std::move(path)});
+  return static_cast<dir_handle>(open_.size() - 1);
+}
+
+fake_disk::dir_handle fake_disk::open_dir(dir_handle parent, std::string_view name) {
+  std::string path = path_below(parent, name);
+  record(call_kind::opened, path);
+  return open(child(parent, name), std::move(path));
 }
 
 fake_disk::dir_handle fake_disk::open_start(const common::file_list& list) {
-  calls.push_back("open_start " + list.root());
-  const dir_handle dir = open(no_dir, list.root(), list.root());
+  record(call_kind::opened_start, list.root());
+  const dir_handle dir = open(list.root() == root_path_ ? &root_ : nullptr, list.root());
   start_failure_ = dir == no_dir ? "No such file or directory" : "";
   return dir;
 }
@@ -140,69 +197,47 @@ std::string fake_disk::start_failure() const {
 }
 
 std::optional<common::dir_identity> fake_disk::identify_dir(dir_handle dir) {
-  calls.emplace_back("identify_dir");
-  if (dir == no_dir) {
+  const open_dir_record* d = opened(dir);
+  record(call_kind::identified, d == nullptr ? std::string() : d->path);
+  if (d == nullptr) {
     return std::nullopt;
   }
-  const node* n = open_.at(static_cast<std::size_t>(dir));
-  return common::dir_identity{{device, n->id}, !n->lists_unreliable_ids, n->birth};
+  return common::dir_identity{{device, d->dir->id}, !d->dir->lists_unreliable_ids, d->dir->birth};
 }
 
 bool fake_disk::is_file_system_root(dir_handle dir) {
-  calls.emplace_back("is_file_system_root");
-  return dir != no_dir && open_.at(static_cast<std::size_t>(dir)) == &root_ &&
-         root_is_file_system_root;
+  const open_dir_record* d = opened(dir);
+  record(call_kind::asked_if_root, d == nullptr ? std::string() : d->path);
+  return d != nullptr && d->dir == &root_ && root_is_file_system_root;
 }
 
-fake_disk::dir_handle fake_disk::open(dir_handle parent, const std::string& path,
-                                      std::string_view name) {
-  node* dir = nullptr;
-  if (parent == no_dir) {
-    dir = path == root_path_ ? &root_ : nullptr;
-  } else {
-    node* above = open_.at(static_cast<std::size_t>(parent));
-    auto it = std::find_if(above->children.begin(), above->children.end(),
-                           [&](const auto& c) { return c->name == name; });
-    dir = it == above->children.end() ? nullptr : it->get();
-  }
-  if (dir == nullptr || dir->kind != entry_kind::directory) {
-    return no_dir;
-  }
-  open_.push_back(dir);
-  return static_cast<dir_handle>(open_.size() - 1);
-}
-
-void fake_disk::read_dir(dir_handle dir, const std::string& path, platform::dir_listing& out) {
-  calls.push_back("read_dir " + path);
+void fake_disk::read_dir(dir_handle dir, platform::dir_listing& out) {
+  const open_dir_record* d = opened(dir);
+  record(call_kind::listed, d == nullptr ? std::string() : d->path);
   if (listing_runs_out_of_memory) {
     throw std::bad_alloc();
   }
-  if (dir == no_dir) {
+  if (d == nullptr || d->dir->unreadable) {
     return;
   }
-  const node* n = open_.at(static_cast<std::size_t>(dir));
-  if (n->unreadable) {
-    return;
-  }
-  out.add(".", entry_kind::directory, n->id);
+  out.add(".", entry_kind::directory, d->dir->id);
   out.add("..", entry_kind::directory, 0);
-  for (const auto& c : n->children) {
+  for (const auto& c : d->dir->children) {
     out.add(c->name, c->kind_unlisted ? entry_kind::unknown : c->kind,
             c->listed_id.value_or(c->id));
   }
 }
 
 void fake_disk::close_dir(dir_handle dir) {
-  calls.emplace_back("close_dir");
-  if (dir != no_dir) {
-    open_.at(static_cast<std::size_t>(dir)) = nullptr;
+  record(call_kind::closed);
+  if (opened(dir) != nullptr) {
+    open_[static_cast<std::size_t>(dir)].dir = nullptr;
   }
 }
 
-entry_kind fake_disk::query_kind(dir_handle /*parent*/, const std::string& path,
-                                 std::string_view /*name*/) {
-  calls.push_back("query_kind " + path);
-  const node* n = find(std::string_view(path).substr(root_path_.size()));
+entry_kind fake_disk::query_kind(dir_handle parent, std::string_view name) {
+  record(call_kind::queried_kind, path_below(parent, name));
+  const node* n = child(parent, name);
   return n == nullptr ? entry_kind::other : n->kind;
 }
 
@@ -247,8 +282,7 @@ fake_disk::node* fake_disk::entry_node(const common::file_list& list,
 
 void fake_disk::delete_file(const common::file_list& list, const common::file_entry& entry) {
   const std::string path = list.path_of(entry);
-  calls.push_back("delete " + path);
-  deleted.push_back(path);
+  record(call_kind::deleted, path);
   node* dir = reach(list, entry.dir());
   if (dir == nullptr) {
     return;
@@ -262,7 +296,7 @@ void fake_disk::delete_file(const common::file_list& list, const common::file_en
 
 std::optional<common::file_identity> fake_disk::identity_at(const common::file_list& list,
                                                             const common::file_entry& entry) {
-  calls.push_back("identity_at " + list.path_of(entry));
+  record(call_kind::asked_identity, list.path_of(entry));
   const node* n = entry_node(list, entry);
   if (n == nullptr) {
     return std::nullopt;
@@ -274,7 +308,7 @@ void fake_disk::status_for_deletion(const common::file_list& list,
                                     std::span<const common::file_entry* const> entries,
                                     std::span<platform::deletion_status> out) {
   for (std::size_t i = 0; i < entries.size(); ++i) {
-    calls.push_back("status " + list.path_of(*entries[i]));
+    record(call_kind::asked_status, list.path_of(*entries[i]));
     platform::deletion_status& status = out[i];
     status = {};
     const node* n = entry_node(list, *entries[i]);
@@ -289,7 +323,7 @@ void fake_disk::status_for_deletion(const common::file_list& list,
 }
 
 std::optional<common::file_identity> fake_disk::identity_of(const std::string& path) {
-  calls.push_back("identity_of " + path);
+  record(call_kind::followed_path, path);
   if (path.substr(0, root_path_.size()) != root_path_) {
     return std::nullopt;
   }
@@ -301,7 +335,7 @@ std::optional<common::file_identity> fake_disk::identity_of(const std::string& p
 }
 
 std::optional<common::file_identity> fake_disk::entry_identity_of(const std::string& path) {
-  calls.push_back("entry_identity_of " + path);
+  record(call_kind::asked_entry, path);
   if (path.substr(0, root_path_.size()) != root_path_) {
     return std::nullopt;
   }
@@ -313,7 +347,7 @@ std::optional<common::file_identity> fake_disk::entry_identity_of(const std::str
 }
 
 std::unique_ptr<platform::input_file> fake_disk::open_input(const std::string& path) {
-  calls.push_back("open_input " + path);
+  record(call_kind::opened_input, path);
   auto it = inputs.find(path);
   if (it == inputs.end()) {
     return nullptr;

@@ -11,8 +11,37 @@
 
 namespace morvastel::testing {
 
-// An in-memory file system that records every call made to it, in order, as text such as
-// "open_dir D/B" or "delete D/a.obj".
+// What the program asked of the disk, one record a call.
+enum class call_kind : std::uint8_t {
+  opened_start,    // open_start
+  opened,          // open_dir
+  identified,      // identify_dir
+  asked_if_root,   // is_file_system_root
+  listed,          // read_dir
+  closed,          // close_dir
+  queried_kind,    // query_kind
+  deleted,         // delete_file
+  asked_identity,  // identity_at: which file an entry of a list is now
+  asked_status,    // status_for_deletion, once per entry
+  followed_path,   // identity_of
+  asked_entry,     // entry_identity_of
+  opened_input,    // open_input
+};
+
+struct recorded_call {
+  call_kind kind;
+  // What the call was about, as the walk would spell it: the root, then "/"-joined names (the
+  // fake's own separator); empty where the call names nothing (closed, or a handle the fake
+  // never gave).
+  std::string path;
+
+  friend bool operator==(const recorded_call&, const recorded_call&) = default;
+};
+
+// An in-memory file system that records every call made to it, in order, as typed records.
+// It takes the same route as the real disks: a child is found under its parent's handle, and
+// a deletion reaches its directory from the start down, each directory checked against the
+// identity the walk recorded for it.
 class fake_disk final : public platform::disk_interface {
  public:
   struct node {
@@ -47,23 +76,30 @@ class fake_disk final : public platform::disk_interface {
   // Whether a path relative to the root still exists.
   bool exists(const std::string& relative) const;
 
-  std::vector<std::string> calls;             // every call, in order
-  std::vector<std::string> deleted;           // the paths handed to delete_file, in order
+  std::vector<recorded_call> calls;           // every call, in order
   std::map<std::string, std::string> inputs;  // open_input's files by path
-  bool input_runs_out_of_memory{};            // reading past an input's text throws std::bad_alloc
+
+  // The paths of the calls of one kind, in order.
+  std::vector<std::string> paths_of(call_kind kind) const;
+  // How many calls of one kind were made.
+  std::size_t count(call_kind kind) const;
+  // The paths handed to delete_file, in order.
+  std::vector<std::string> deleted() const {
+    return paths_of(call_kind::deleted);
+  }
+  bool input_runs_out_of_memory{};  // reading past an input's text throws std::bad_alloc
   std::optional<std::size_t> input_fails_after;  // an input's reads fail past this many bytes
   bool listing_runs_out_of_memory{};             // read_dir throws std::bad_alloc
   bool root_is_file_system_root{};               // the start is "/" or a drive's root
 
-  dir_handle open_dir(dir_handle parent, const std::string& path, std::string_view name) override;
+  dir_handle open_dir(dir_handle parent, std::string_view name) override;
   dir_handle open_start(const common::file_list& list) override;
   std::string start_failure() const override;
   std::optional<common::dir_identity> identify_dir(dir_handle dir) override;
   bool is_file_system_root(dir_handle dir) override;
-  void read_dir(dir_handle dir, const std::string& path, platform::dir_listing& out) override;
+  void read_dir(dir_handle dir, platform::dir_listing& out) override;
   void close_dir(dir_handle dir) override;
-  platform::entry_kind query_kind(dir_handle parent, const std::string& path,
-                                  std::string_view name) override;
+  platform::entry_kind query_kind(dir_handle parent, std::string_view name) override;
   void delete_file(const common::file_list& list, const common::file_entry& entry) override;
   std::optional<common::file_identity> identity_at(const common::file_list& list,
                                                    const common::file_entry& entry) override;
@@ -81,13 +117,21 @@ class fake_disk final : public platform::disk_interface {
   node* find(std::string_view relative) const;
   node* reach(const common::file_list& list, std::uint32_t dir) const;
   node* entry_node(const common::file_list& list, const common::file_entry& entry) const;
-  dir_handle open(dir_handle parent, const std::string& path, std::string_view name);
+  struct open_dir_record {
+    node* dir;
+    std::string path;
+  };
+  const open_dir_record* opened(dir_handle dir) const;
+  node* child(dir_handle parent, std::string_view name) const;
+  std::string path_below(dir_handle parent, std::string_view name) const;
+  dir_handle open(node* dir, std::string path);
+  void record(call_kind kind, std::string path = {});
 
   std::string root_path_;
   common::path_syntax syntax_;
   node root_;
   std::uint64_t next_id_{100};
-  std::vector<node*> open_;  // handles are indexes into this
+  std::vector<open_dir_record> open_;  // handles are indexes into this
   std::string start_failure_;
 };
 

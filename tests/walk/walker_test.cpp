@@ -82,9 +82,7 @@ TEST(Walker, NeverDescendsIntoALink) {
   disk.add_file("f");
   const common::file_list list = build_file_list("D", disk, common::posix_syntax);
   EXPECT_EQ(describe(list), (std::vector<std::string>{"D/loop", "D/f"}));
-  for (const std::string& call : disk.calls) {
-    EXPECT_NE(call, "open_dir D/loop");
-  }
+  EXPECT_EQ(disk.count(testing::call_kind::opened), 0U);
 }
 
 TEST(Walker, AsksForTheKindOnlyWhereTheListingDidNotGiveIt) {
@@ -98,13 +96,8 @@ TEST(Walker, AsksForTheKindOnlyWhereTheListingDidNotGiveIt) {
   const common::file_list list = build_file_list("D", disk, common::posix_syntax);
   EXPECT_EQ(describe(list), (std::vector<std::string>{"D/known", "D/S/inner", "D/S +", "D/U/x",
                                                       "D/U +", "D/unknown_file"}));
-  std::vector<std::string> queries;
-  for (const std::string& call : disk.calls) {
-    if (call.rfind("query_kind", 0) == 0) {
-      queries.push_back(call);
-    }
-  }
-  EXPECT_EQ(queries, (std::vector<std::string>{"query_kind D/U", "query_kind D/unknown_file"}));
+  EXPECT_EQ(disk.paths_of(testing::call_kind::queried_kind),
+            (std::vector<std::string>{"D/U", "D/unknown_file"}));
 }
 
 TEST(Walker, AnUnreadableDirectoryIsAnEntryWithoutChildren) {
@@ -129,10 +122,21 @@ TEST(Walker, OpensEachDirectoryRelativeToItsParentAndClosesEveryOne) {
   fake_disk disk("D");
   add_example_tree(disk);
   build_file_list("D", disk, common::posix_syntax);
-  EXPECT_EQ(disk.calls,
-            (std::vector<std::string>{"open_start D", "identify_dir", "read_dir D", "open_dir D/B",
-                                      "identify_dir", "read_dir D/B", "close_dir", "open_dir D/E",
-                                      "identify_dir", "read_dir D/E", "close_dir", "close_dir"}));
+  using testing::call_kind;
+  EXPECT_EQ(disk.calls, (std::vector<testing::recorded_call>{
+                            {call_kind::opened_start, "D"},
+                            {call_kind::identified, "D"},
+                            {call_kind::listed, "D"},
+                            {call_kind::opened, "D/B"},
+                            {call_kind::identified, "D/B"},
+                            {call_kind::listed, "D/B"},
+                            {call_kind::closed, ""},
+                            {call_kind::opened, "D/E"},
+                            {call_kind::identified, "D/E"},
+                            {call_kind::listed, "D/E"},
+                            {call_kind::closed, ""},
+                            {call_kind::closed, ""},
+                        }));
 }
 
 TEST(Walker, EntriesKnowTheirNameAndTheListingsFileId) {

@@ -304,9 +304,9 @@ class dir_chain {
 
 class posix_disk final : public disk_interface {
  public:
-  dir_handle open_dir(dir_handle parent, const std::string& path, std::string_view name) override {
+  dir_handle open_dir(dir_handle parent, std::string_view name) override {
     if (parent == no_dir) {
-      return retry_open([&] { return ::open(path.c_str(), dir_flags); });
+      return no_dir;
     }
     const std::string leaf(name);
     return retry_open(
@@ -314,7 +314,7 @@ class posix_disk final : public disk_interface {
   }
 
   dir_handle open_start(const common::file_list& list) override {
-    const dir_handle dir = open_dir(no_dir, list.root(), list.root());
+    const dir_handle dir = retry_open([&] { return ::open(list.root().c_str(), dir_flags); });
     start_failure_ = dir == no_dir ? std::strerror(errno) : "";
     start_.serial = list.serial();
     start_.fd = owned_fd(dir == no_dir ? -1 : retry_open([&] {
@@ -350,7 +350,7 @@ class posix_disk final : public disk_interface {
            identity_from(st) == identity_from(root);
   }
 
-  void read_dir(dir_handle dir, const std::string& /*path*/, dir_listing& out) override {
+  void read_dir(dir_handle dir, dir_listing& out) override {
     if (dir != no_dir) {
       read_entries(static_cast<int>(dir), out, buffer_);
     }
@@ -362,17 +362,12 @@ class posix_disk final : public disk_interface {
     }
   }
 
-  entry_kind query_kind(dir_handle parent, const std::string& path,
-                        std::string_view name) override {
+  entry_kind query_kind(dir_handle parent, std::string_view name) override {
     struct stat st {};
-    int rc;
-    if (parent == no_dir) {
-      rc = ::lstat(path.c_str(), &st);
-    } else {
-      const std::string leaf(name);
-      rc = ::fstatat(static_cast<int>(parent), leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW);
-    }
-    return rc == 0 ? kind_from_mode(st.st_mode) : entry_kind::other;
+    const std::string leaf(name);
+    const bool found = parent != no_dir && ::fstatat(static_cast<int>(parent), leaf.c_str(), &st,
+                                                     AT_SYMLINK_NOFOLLOW) == 0;
+    return found ? kind_from_mode(st.st_mode) : entry_kind::other;
   }
 
   void delete_file(const common::file_list& list, const common::file_entry& entry) override {

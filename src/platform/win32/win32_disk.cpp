@@ -58,10 +58,7 @@ std::string system_message(DWORD error) {
 
 class win32_disk final : public disk_interface {
  public:
-  dir_handle open_dir(dir_handle parent, const std::string& path, std::string_view name) override {
-    if (parent == no_dir) {
-      return add(win32::open_held_dir(path, true, std::nullopt), dir_address::of_start(path));
-    }
+  dir_handle open_dir(dir_handle parent, std::string_view name) override {
     const listed_dir* above = find(parent);
     if (above == nullptr) {
       return no_dir;
@@ -110,7 +107,7 @@ class win32_disk final : public disk_interface {
     return spelled != nullptr && win32::is_volume_root(d->dir.handle.get(), *spelled);
   }
 
-  void read_dir(dir_handle dir, const std::string& /*path*/, dir_listing& out) override {
+  void read_dir(dir_handle dir, dir_listing& out) override {
     if (const listed_dir* d = find(dir)) {
       finder_.list(*d->address.path(), out);
     }
@@ -123,11 +120,7 @@ class win32_disk final : public disk_interface {
     }
   }
 
-  entry_kind query_kind(dir_handle parent, const std::string& path,
-                        std::string_view name) override {
-    if (parent == no_dir) {
-      return kind_of_attributes(::GetFileAttributesA(path.c_str()));
-    }
+  entry_kind query_kind(dir_handle parent, std::string_view name) override {
     const listed_dir* above = find(parent);
     if (above == nullptr || !above->address.path_of(name, path_)) {
       return entry_kind::other;
