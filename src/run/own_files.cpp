@@ -48,17 +48,40 @@ clean::guarded_files own_files(const program_services& services, const std::stri
   return guarded;
 }
 
+namespace {
+
+std::string cleaner_beside(const program_services& services, const std::string& preview_path) {
+  return config::path_beside_program(preview_path, services.syntax, services.real_executable,
+                                     std::string(cleaner_name) + services.executable_suffix);
+}
+
+}  // namespace
+
 clean::guarded_files cleaner_guard_beside(const program_services& services,
                                           const std::string& preview_path) {
-  const std::string suffix = services.executable_suffix;
-  const std::string cleaner = config::path_beside_program(
-      preview_path, services.syntax, services.real_executable, std::string(cleaner_name) + suffix);
+  const std::string cleaner = cleaner_beside(services, preview_path);
   // The cleaner as it runs there: its image and its real path are the file at that path.
   program_services as_cleaner = services;
   as_cleaner.real_executable = cleaner;
   as_cleaner.running_image = std::nullopt;
   return own_files(as_cleaner, cleaner,
-                   {std::string(preview_name) + suffix, std::string(config::config_file_name)});
+                   {std::string(preview_name) + services.executable_suffix,
+                    std::string(config::config_file_name)});
+}
+
+std::vector<common::file_identity> cleaner_files_held_beside(const program_services& services,
+                                                             const std::string& preview_path) {
+  // Elsewhere the cleaner's guard keeps these under every name already (by the listed inode
+  // number, or by asking), so they change nothing there.
+  std::vector<common::file_identity> held;
+  const std::string cleaner = cleaner_beside(services, preview_path);
+  for (const std::string& path :
+       {cleaner, config::config_path_for(cleaner, services.syntax, cleaner)}) {
+    if (auto id = services.disk.identity_of(path)) {
+      held.push_back(*id);
+    }
+  }
+  return held;
 }
 
 void guard_config(clean::guarded_files& guarded, const platform::input_file* file,

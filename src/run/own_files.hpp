@@ -30,6 +30,12 @@ clean::guarded_files own_files(const program_services& services, const std::stri
 clean::guarded_files cleaner_guard_beside(const program_services& services,
                                           const std::string& preview_path);
 
+// The files of that cleaner that it cannot delete under any name while it runs where the
+// platform keeps them so (Windows: its running image, and its configuration, held open
+// without delete sharing): handed a hard link of one, the deletion fails.
+std::vector<common::file_identity> cleaner_files_held_beside(const program_services& services,
+                                                             const std::string& preview_path);
+
 // Adds the configuration file that was read, held open as `file`, found at `path`, and
 // `path` itself where it is a link.
 void guard_config(clean::guarded_files& guarded, const platform::input_file* file,

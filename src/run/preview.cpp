@@ -59,11 +59,8 @@ class path_writer {
 // Why the cleaner would not remove an entry it is handed, by what the disk says of it now;
 // nothing where it would.
 std::optional<left_out> reason_for(const platform::deletion_status& now,
-                                   const clean::guarded_files& guarded) {
-  // A hard link of an own file that the listing did not give away: Windows keeps the running
-  // image and the held configuration under every name.
-  const auto& ids = guarded.identities;
-  if (now.identity && std::find(ids.begin(), ids.end(), *now.identity) != ids.end()) {
+                                   const std::vector<common::file_identity>& held) {
+  if (now.identity && std::find(held.begin(), held.end(), *now.identity) != held.end()) {
     return left_out::own_file;
   }
   switch (now.why) {
@@ -131,6 +128,7 @@ int preview(const preview_options& options, const std::string& program_path,
   // Exactly what the cleaner beside this program keeps: a preview renamed, or a file given
   // with --config, is deleted by it like any other file, so it is shown.
   const clean::guarded_files guarded = cleaner_guard_beside(services, program_path);
+  const std::vector<common::file_identity> held = cleaner_files_held_beside(services, program_path);
   std::optional<walk::walk_start> start =
       open_walk_unless_root(options.dir, preview_name, services);
   if (!start) {
@@ -171,7 +169,7 @@ int preview(const preview_options& options, const std::string& program_path,
   selected_batch pending(
       files, services.disk,
       [&](const common::file_entry& entry, const platform::deletion_status& now) {
-        if (const std::optional<left_out> why = reason_for(now, guarded)) {
+        if (const std::optional<left_out> why = reason_for(now, held)) {
           t.leave(*why);
         } else {
           ++t.selected;

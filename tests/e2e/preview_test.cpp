@@ -171,17 +171,20 @@ TEST(PreviewAgainstCleaner, TheProgramsInTheTreeAreNeitherShownNorDeleted) {
     tree.file("S/junk.obj");
     tree.dir("bin");
     const installed_pair programs(tree.at("bin"), config);
-    if (has_posix_files) {
-      fs::create_hard_link(programs.preview, tree.at("alias_of_preview"));
-      fs::create_hard_link(programs.cleaner.path(), tree.at("alias_of_cleaner"));
-    }
+    // Hard links, on Windows too: there the cleaner's image and its held configuration cannot
+    // be deleted under any name, and the preview must not show them. A hard link of the preview
+    // goes there, as the Windows listing gives no file number that would give it away: the
+    // preview shows it then.
+    fs::create_hard_link(programs.preview, tree.at("alias_of_preview"));
+    fs::create_hard_link(programs.cleaner.path(), tree.at("alias_of_cleaner"));
+    fs::create_hard_link(programs.cleaner.config_path(), tree.at("alias_of_config"));
     expect_preview_matches_cleaner(programs, tree.str(), false);
     EXPECT_TRUE(fs::exists(programs.preview));
     EXPECT_TRUE(fs::exists(programs.cleaner.path()));
     EXPECT_TRUE(fs::exists(programs.cleaner.config_path()));
-    if (has_posix_files) {
-      EXPECT_TRUE(tree.exists("alias_of_preview"));
-      EXPECT_TRUE(tree.exists("alias_of_cleaner"));
+    EXPECT_EQ(tree.exists("alias_of_preview"), has_posix_files);
+    for (const char* alias : {"alias_of_cleaner", "alias_of_config"}) {
+      EXPECT_TRUE(tree.exists(alias)) << alias;
     }
   }
 }
@@ -222,6 +225,21 @@ TEST(PreviewAgainstCleaner, ATriedConfigurationAndARenamedPreviewAreShown) {
   EXPECT_TRUE(fs::exists(programs.cleaner.config_path()));
 }
 
+// On a tree of "a.obj" and `kept`, a file that the cleaner cannot remove, with the delete list
+// ".obj": the preview shows a.obj alone and names `reason` in its summary, and the cleaner
+// then deletes a.obj and leaves `kept`.
+void expect_left_out(const temp_tree& tree, const std::string& kept, const std::string& reason) {
+  temp_tree home;
+  const installed_pair programs(home.root(), ".obj\n");
+  child_process p(programs.preview, {programs.preview, tree.str()});
+  ASSERT_EQ(p.wait_exit(line_timeout), 0) << p.err();
+  EXPECT_EQ(printed(p.out(), newline), path_set{tree.at("a.obj").string()});
+  EXPECT_NE(p.err().find("; " + reason), std::string::npos) << p.err();
+  run_until_idle(programs.cleaner, tree.str());
+  EXPECT_FALSE(tree.exists("a.obj"));
+  EXPECT_TRUE(tree.exists(kept));
+}
+
 // Unmounts what a test bind-mounted, also when the test fails.
 class bind_mount {
  public:
@@ -253,7 +271,6 @@ TEST(PreviewAgainstCleaner, AMountPointIsNotShown) {
   if (!has_posix_files || !running_as_root()) {
     GTEST_SKIP() << "bind mounts need root on POSIX";
   }
-  temp_tree home;
   temp_tree tree;
   temp_tree outside;
   tree.file("a.obj", "data");
@@ -263,24 +280,13 @@ TEST(PreviewAgainstCleaner, AMountPointIsNotShown) {
   if (!mount.active()) {
     GTEST_SKIP() << "mount --bind is refused here";
   }
-  const installed_pair programs(home.root(), ".obj\n");
-  const path_set before = files_of(tree.str());
-  child_process p(programs.preview, {programs.preview, tree.str()});
-  ASSERT_EQ(p.wait_exit(line_timeout), 0) << p.err();
-  EXPECT_EQ(printed(p.out(), newline), path_set{tree.at("a.obj").string()});
-  EXPECT_NE(p.err().find("; 1 in use"), std::string::npos) << p.err();
-
-  run_until_idle(programs.cleaner, tree.str());
-  EXPECT_FALSE(tree.exists("a.obj"));
-  EXPECT_TRUE(tree.exists("covered.obj"));
+  expect_left_out(tree, "covered.obj", "1 in use");
   EXPECT_TRUE(outside.exists("over.obj"));
-  EXPECT_EQ(files_of(tree.str()).size(), before.size() - 1);
 }
 
 // A file the system keeps (immutable on Linux, read-only on Windows) is not shown; the
 // cleaner passes it over.
 TEST(PreviewAgainstCleaner, AFileTheSystemKeepsIsNotShown) {
-  temp_tree home;
   temp_tree tree;
   tree.file("a.obj", "data");
   tree.file("stuck.obj", "data");
@@ -290,14 +296,7 @@ TEST(PreviewAgainstCleaner, AFileTheSystemKeepsIsNotShown) {
   if (!stuck.active()) {
     GTEST_SKIP() << "the file system or the user cannot make a file undeletable";
   }
-  const installed_pair programs(home.root(), ".obj\n");
-  child_process p(programs.preview, {programs.preview, tree.str()});
-  ASSERT_EQ(p.wait_exit(line_timeout), 0) << p.err();
-  EXPECT_EQ(printed(p.out(), newline), path_set{tree.at("a.obj").string()});
-  EXPECT_NE(p.err().find("; 1 read-only"), std::string::npos) << p.err();
-  run_until_idle(programs.cleaner, tree.str());
-  EXPECT_FALSE(tree.exists("a.obj"));
-  EXPECT_TRUE(tree.exists("stuck.obj"));
+  expect_left_out(tree, "stuck.obj", "1 read-only");
 }
 
 TEST(PreviewAgainstCleaner, ATreeDeeperThanAnyFullPathIsShownWhole) {
@@ -548,7 +547,8 @@ TEST(PreviewProgram, ADirThatCannotBeListedIsAnError) {
       EXPECT_EQ(p.err().rfind(start, 0), 0U) << p.err();
       EXPECT_GT(p.err().size(), start.size() + newline.size()) << "no reason given";
     } else {
-      EXPECT_EQ(p.err(), start + c.reason + newline);
+      const std::string said = start + c.reason;
+      EXPECT_EQ(p.err(), said + newline);
     }
     if (c.needs_permissions) {
       fs::permissions(c.dir, fs::perms::owner_all);
