@@ -4,6 +4,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <regex>
 #include <string>
 #include <thread>
@@ -305,6 +306,36 @@ TEST(BuiltProgram, DeletesBuildOutputsByTheSampleBesideIt) {
   EXPECT_FALSE(tree.exists("S/c.ilk"));
   EXPECT_TRUE(tree.exists("main.cpp"));
   EXPECT_TRUE(tree.exists("notes.txt"));
+}
+
+// The sample as it is shipped, installed beside the program: what compilers and Visual C++
+// leave behind goes; sources, the workspace and its options, and what it does not name stay.
+TEST_F(Program, TheSampleDeletesBuildOutputsAndKeepsTheProject) {
+  const std::vector<std::string> outputs = {
+      "a.obj", "b.o", "S/c.pdb", "S/c.ilk", "S/c.idb", "S/x.pch", "S/x.gch", "S/c.sbr", "S/c.bsc",
+      // The Visual C++ 6 IDE and the resource editor.
+      "vc6/atlas.ncb", "vc6/atlas.plg", "vc6/atlas.aps",
+      // IntelliSense, MSBuild's tracking logs, incremental link-time code generation.
+      "ipch/atlas-1/atlas-2.ipch", "Debug/atlas.tlog/CL.read.1.tlog", "Release/atlas.iobj",
+      "Release/atlas.ipdb"};
+  const std::vector<std::string> kept = {"main.cpp",       "notes.txt",     "vc6/atlas.rc",
+                                         "vc6/atlas.dsw",  "vc6/atlas.dsp", "vc6/atlas.opt",
+                                         "Debug/atlas.exe"};
+  for (const std::vector<std::string>* files : {&outputs, &kept}) {
+    for (const std::string& f : *files) {
+      tree.file(f);
+    }
+  }
+  std::ifstream sample(native_path_of(MORVASTEL_SAMPLE_CONFIG), std::ios::binary);
+  ASSERT_TRUE(sample) << MORVASTEL_SAMPLE_CONFIG;
+  program.write_config(std::string(std::istreambuf_iterator<char>(sample), {}));
+  run_until_idle(program, tree.str());
+  for (const std::string& f : outputs) {
+    EXPECT_FALSE(tree.exists(f)) << f;
+  }
+  for (const std::string& f : kept) {
+    EXPECT_TRUE(tree.exists(f)) << f;
+  }
 }
 
 // Started through the search path, the program knows itself by its bare name only: it looks
