@@ -6,10 +6,12 @@
 #include <fstream>
 #include <iterator>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "common/protected_suffixes.hpp"
 #include "support/installed_program.hpp"
 #include "support/process.hpp"
 #include "support/program_run.hpp"
@@ -336,6 +338,30 @@ TEST_F(Program, TheSampleDeletesBuildOutputsAndKeepsTheProject) {
   for (const std::string& f : kept) {
     EXPECT_TRUE(tree.exists(f)) << f;
   }
+}
+
+// The sample's opening comment names the protected suffixes, every one and no other, in the
+// order the program tries them.
+TEST(Sample, ItsOpeningCommentNamesTheProtectedSuffixes) {
+  std::ifstream sample(native_path_of(MORVASTEL_SAMPLE_CONFIG), std::ios::binary);
+  ASSERT_TRUE(sample) << MORVASTEL_SAMPLE_CONFIG;
+  std::string comment;
+  for (std::string line; std::getline(sample, line) && line.rfind("//", 0) == 0;) {
+    comment += line.substr(2) + " ";
+  }
+  const std::string intro = "fourteen suffixes:";
+  const std::size_t from = comment.find(intro);
+  ASSERT_NE(from, std::string::npos) << comment;
+  std::istringstream words(comment.substr(from + intro.size()));
+  std::vector<std::string> named;
+  for (std::string word; words >> word && named.size() < common::protected_suffixes.size();) {
+    named.push_back(word);
+  }
+  ASSERT_FALSE(named.empty());
+  ASSERT_EQ(named.back().back(), '.') << "the list ends the sentence";
+  named.back().pop_back();
+  EXPECT_EQ(named, std::vector<std::string>(common::protected_suffixes.begin(),
+                                            common::protected_suffixes.end()));
 }
 
 // Started through the search path, the program knows itself by its bare name only: it looks
