@@ -92,7 +92,7 @@ program_result run_program(const std::vector<std::string>& args, program_service
     result.held_config = std::move(read.file);
   } catch (const std::bad_alloc&) {
     // The line feed ends a phase's announcement, where one stands on the console.
-    services.err.write("\n");
+    services.out.write("\n");
     services.err.write(out_of_memory);
     result.exit_status = 1;
     return result;

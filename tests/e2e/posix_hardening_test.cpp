@@ -32,7 +32,6 @@ namespace morvastel::testing {
 namespace {
 
 namespace fs = std::filesystem;
-using namespace std::chrono_literals;
 
 // The interpreter that an ELF program names for itself; empty where it names none.
 std::string interpreter_of(const std::string& program) {
@@ -551,22 +550,25 @@ TEST(MemoryRunningOut, AtAnyAllocationTheProgramSaysSoAndExits) {
     ::setenv("MORVASTEL_FAIL_NEW_FROM", std::to_string(n).c_str(), 1);
     child_process p = program.start({tree.str()});
     ::unsetenv("MORVASTEL_FAIL_NEW_FROM");
-    const std::optional<int> status = p.wait_exit(10s);
-    if (!status) {
+    // The third timing line ends with the third " ms": once it is out, nothing that can fail
+    // is left before the wait. Anything short of it ends in an exit.
+    if (p.read_until(" ms\n", line_timeout, 3)) {
       // The run needed fewer allocations: it did its work and waits.
       finish_run(p);
       EXPECT_FALSE(tree.exists("a.obj"));
       break;
     }
+    const std::optional<int> status = p.wait_exit(line_timeout);
+    ASSERT_TRUE(status.has_value()) << "neither its third line nor an exit: " << p.out();
     ++failures;
     EXPECT_EQ(*status, 1) << p.out() << p.err();
     const bool in_reader = p.out().find("add_to_line : error malloc\n") != std::string::npos;
     if (in_reader) {
       EXPECT_EQ(p.err(), "");
     } else {
-      EXPECT_TRUE(std::regex_match(
-          p.err(), std::regex("\n?morvastel: out of memory, nothing more is deleted\n")))
-          << p.err();
+      EXPECT_EQ(p.err(), "morvastel: out of memory, nothing more is deleted\n");
+      // The line feed ends the announcement on standard output, where it stands.
+      EXPECT_TRUE(p.out().empty() || p.out().back() == '\n') << p.out();
     }
     if (p.out().find("morvastel...") == std::string::npos) {
       EXPECT_TRUE(tree.exists("a.obj")) << p.out();
