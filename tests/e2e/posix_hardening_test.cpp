@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -486,7 +487,7 @@ TEST(RootOfTheFileSystem, BothProgramsRefuseItInAnySpelling) {
   for (const char* dir : {"/", "//", "/tmp/..", "/."}) {
     SCOPED_TRACE(dir);
     child_process cleaner = program.start({dir});
-    const std::optional<int> status = cleaner.wait_exit(10s);
+    const std::optional<int> status = cleaner.wait_exit(std::chrono::seconds(10));
     if (!status) {
       cleaner.kill();
     }
@@ -496,7 +497,7 @@ TEST(RootOfTheFileSystem, BothProgramsRefuseItInAnySpelling) {
     EXPECT_EQ(cleaner.err(),
               std::string("morvastel: refusing to clean the root of a file system: ") + dir + "\n");
     child_process p(preview, {preview, dir});
-    const std::optional<int> preview_status = p.wait_exit(10s);
+    const std::optional<int> preview_status = p.wait_exit(std::chrono::seconds(10));
     if (!preview_status) {
       p.kill();
     }
