@@ -570,6 +570,8 @@ TEST(MemoryRunningOut, AtAnyAllocationTheProgramSaysSoAndExits) {
       EXPECT_EQ(p.err(), "morvastel: out of memory, nothing more is deleted\n");
       // The line feed ends the announcement on standard output, where it stands.
       EXPECT_TRUE(p.out().empty() || p.out().back() == '\n') << p.out();
+      // And only there: before the first announcement there is no line to end.
+      EXPECT_TRUE(p.out().empty() || p.out().front() != '\n') << p.out();
     }
     if (p.out().find("morvastel...") == std::string::npos) {
       EXPECT_TRUE(tree.exists("a.obj")) << p.out();
