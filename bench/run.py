@@ -16,6 +16,7 @@ See bench/README.md.
 """
 
 import argparse
+import json
 import os
 import random
 import shutil
@@ -350,6 +351,23 @@ def fs_description(path):
     return "%s, device %d:%d" % (kind, os.major(dev), os.minor(dev))
 
 
+def mount_type(path):
+    """The type of the file system that holds `path` (ext4, tmpfs, ...), as it is mounted."""
+    path = os.path.realpath(path)
+    best, kind = "", "?"
+    try:
+        with open("/proc/self/mounts") as f:
+            for line in f:
+                fields = line.split()
+                point = fields[1].replace("\\040", " ")
+                inside = path == point or path.startswith(point.rstrip("/") + "/")
+                if inside and len(point) >= len(best):
+                    best, kind = point, fields[2]
+    except OSError:
+        pass
+    return kind
+
+
 class measurements:
     """Everything one benchmark run collected."""
 
@@ -460,6 +478,35 @@ def report(m, args, fs_labels, out):
             p("    " + line)
 
 
+def figures(m, args, fs_labels):
+    """The figures as the chart (bench/chart.py) reads them: one record per cell and tool."""
+    records = []
+    for cell in m.cells:
+        shape, mode, fs = cell
+        for tool in m.tools:
+            times = [r.seconds for r in m.runs[cell][tool]]
+            if not times:
+                continue
+            peak = m.peak_kib(cell, tool)
+            records.append({
+                "shape": shape, "mode": mode, "fs": fs, "tool": tool,
+                "median_ms": round(statistics.median(times) * 1000, 3),
+                "min_ms": round(min(times) * 1000, 3), "max_ms": round(max(times) * 1000, 3),
+                "ratio": round(statistics.median(m.ratios(cell, tool)), 4),
+                "peak_mib": round(mib(peak), 2) if peak else None,
+                "entries": m.entries(cell)})
+    return {
+        "platform": "linux",
+        "setting": "%d cores, Linux %s, %s; %d rounds, scale %g, deep chain %s levels" % (
+            os.cpu_count(), os.uname().release,
+            ", ".join("%s (%s)" % (label, mount_type(root)) for label, root in fs_labels),
+            args.rounds, args.scale, args.depth or int(3000 * args.scale)),
+        "date": time.strftime("%Y-%m-%d"),
+        "floor": "floor",
+        "records": records,
+    }
+
+
 def targets(m):
     lines = []
     for cell in m.cells:
@@ -505,6 +552,9 @@ def main():
     ap.add_argument("--no-sync", action="store_true",
                     help="do not sync after making each tree")
     ap.add_argument("--save", metavar="FILE", help="also write the report to FILE")
+    ap.add_argument("--results", metavar="FILE",
+                    help="also write the figures as JSON, as bench/chart.py reads them "
+                         "(bench/results/linux.json is the one the README shows)")
     args = ap.parse_args()
     if args.smoke:
         args.rounds = 1
@@ -591,6 +641,10 @@ def main():
         if args.save:
             with open(args.save, "w") as f:
                 report(m, args, fs_labels, f)
+        if args.results:
+            with open(args.results, "w") as f:
+                json.dump(figures(m, args, fs_labels), f, indent=0)
+                f.write("\n")
     finally:
         for base in bases:
             for name in os.listdir(base):

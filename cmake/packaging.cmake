@@ -20,7 +20,8 @@ endif()
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR})
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
 set(CPACK_STRIP_FILES ON)
-# Only the shipped component: the install's morvastel.txt.sample stays out of the archives.
+# Only the shipped component: the programs, their configuration and its sample beside it, the
+# manual pages and the README.
 set(CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_BINARY_DIR};${PROJECT_NAME};program;/")
 if(WIN32)
   set(CPACK_GENERATOR ZIP)

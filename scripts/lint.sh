@@ -73,17 +73,18 @@ if ! printf '%s\0' "${files[@]}" |
   status=1
 fi
 # The Windows side is not part of the host build: checked as the 32-bit mingw-w64 build
-# compiles it, with that toolchain's C++ library and the GoogleTest sources it is built from.
+# compiles it, with that toolchain's C++ library and the GoogleTest sources it is built from,
+# on every core as the host files are.
 mingw_cxx="$(ls -d /usr/lib/gcc/i686-w64-mingw32/*-posix/include/c++ 2>/dev/null | head -n 1)"
 if [ "${#windows_files[@]}" -gt 0 ]; then
   if [ -n "$mingw_cxx" ]; then
-    for f in "${windows_files[@]}"; do
-      if ! "$tidy" --quiet "$f" -- --target=i686-w64-mingw32 -std=c++20 -I "$root/src" \
-          -I "$root/tests" -isystem "$mingw_cxx" -isystem "$mingw_cxx/i686-w64-mingw32" \
+    if ! printf '%s\0' "${windows_files[@]}" |
+        xargs -0 -P "$jobs" -I '{}' "$tidy" --quiet '{}' -- --target=i686-w64-mingw32 \
+          -std=c++20 -I "$root/src" -I "$root/tests" -isystem "$mingw_cxx" \
+          -isystem "$mingw_cxx/i686-w64-mingw32" \
           -isystem /usr/src/googletest/googletest/include; then
-        status=1
-      fi
-    done
+      status=1
+    fi
   else
     printf 'no mingw-w64 toolchain, not checked: %s\n' "${windows_files[@]}"
   fi

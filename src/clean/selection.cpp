@@ -1,12 +1,39 @@
 #include "clean/selection.hpp"
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
 #include <optional>
 
 #include "common/protected_suffixes.hpp"
 
 namespace morvastel::clean {
 namespace {
+
+constexpr char ascii_lower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// The protected suffixes in lower case, in the same order: no longer than the longest.
+constexpr std::size_t lowered_tail_size = 8;
+struct lowered_suffix {
+  std::array<char, lowered_tail_size> bytes{};
+  std::size_t size{};
+};
+constexpr auto lowered_protected_suffixes = [] {
+  std::array<lowered_suffix, common::protected_suffixes.size()> lowered{};
+  for (std::size_t i = 0; i < lowered.size(); ++i) {
+    const std::string_view s = common::protected_suffixes[i];
+    if (s.size() > lowered_tail_size) {
+      throw "a protected suffix is longer than the lowered tail";  // fails the constant
+    }
+    for (std::size_t k = 0; k < s.size(); ++k) {
+      lowered[i].bytes[k] = ascii_lower(s[k]);
+    }
+    lowered[i].size = s.size();
+  }
+  return lowered;
+}();
 
 bool same_name(std::string_view a, std::string_view b) {
   return a.size() == b.size() && common::ends_with_ignoring_case(a, b);
@@ -38,12 +65,31 @@ bool selection::ends_with_any_pattern(const common::file_entry& entry) const {
 }
 
 bool selection::is_protected(const common::file_entry& entry) const {
-  const common::letter_case how =
-      mode_ == common::KEEP_LISTED ? common::letter_case::ignored : common::letter_case::exact;
   const auto& suffixes = common::protected_suffixes;
-  return std::any_of(suffixes.begin(), suffixes.end(), [&](std::string_view suffix) {
-    return files_.path_ends_with(entry, suffix, how);
+  if (mode_ == common::DELETE_LISTED) {
+    return std::any_of(suffixes.begin(), suffixes.end(), [&](std::string_view suffix) {
+      return files_.path_ends_with(entry, suffix);
+    });
+  }
+  // A keep list asks this of nearly every entry: the name's end is put in lower case once, and
+  // each suffix, in lower case already, is compared with it as bytes.
+  const std::string_view name = entry.name();
+  const std::size_t n = std::min(name.size(), lowered_tail_size);
+  std::array<char, lowered_tail_size> tail{};
+  std::transform(name.end() - static_cast<std::ptrdiff_t>(n), name.end(), tail.begin(), [](char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
   });
+  const std::string_view lowered(tail.data(), n);
+  for (std::size_t i = 0; i < suffixes.size(); ++i) {
+    const std::string_view suffix(lowered_protected_suffixes[i].bytes.data(),
+                                  lowered_protected_suffixes[i].size);
+    if (suffix.size() <= n
+            ? common::ends_with(lowered, suffix)
+            : files_.path_ends_with(entry, suffixes[i], common::letter_case::ignored)) {
+      return true;
+    }
+  }
+  return false;
 }
 
 bool selection::is_guarded(const common::file_entry& entry) {

@@ -56,6 +56,8 @@ program_result run_program(const std::vector<std::string>& args, program_service
 
   config::configuration config;
   config.deletion_mode = common::DELETE_LISTED;
+  // Whether a phase's announcement stands on the console without its closing text.
+  bool mid_line = false;
   try {
     clean::guarded_files guarded =
         own_files(services, program_path, {std::string(preview_name) + services.executable_suffix});
@@ -64,11 +66,14 @@ program_result run_program(const std::vector<std::string>& args, program_service
       result.exit_status = 2;
       return result;
     }
+    mid_line = true;
     const common::file_list files = run_phase(services.out, services.ticks, listing_texts, [&] {
       return walk::build_file_list(std::move(*start), services.disk);
     });
+    mid_line = false;
 
     config::config_read read;
+    mid_line = true;
     run_phase(services.out, services.ticks, config_texts, [&] {
       const std::string path =
           config::config_path_for(program_path, services.syntax, services.real_executable);
@@ -76,16 +81,21 @@ program_result run_program(const std::vector<std::string>& args, program_service
       report(read, path, services.out);
       guard_config(guarded, read.file.get(), path, services);
     });
+    mid_line = false;
     if (!ending_of(read.status).deletion_may_follow) {
       result.exit_status = 1;
       return result;
     }
+    mid_line = true;
     run_phase(services.out, services.ticks, clean_texts,
               [&] { delete_selected(files, config, guarded, services.disk); });
+    mid_line = false;
     result.held_config = std::move(read.file);
   } catch (const std::bad_alloc&) {
     // The line feed ends a phase's announcement, where one stands on the console.
-    services.err.write("\n");
+    if (mid_line) {
+      services.out.write("\n");
+    }
     services.err.write(out_of_memory);
     result.exit_status = 1;
     return result;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -32,7 +33,6 @@ namespace morvastel::testing {
 namespace {
 
 namespace fs = std::filesystem;
-using namespace std::chrono_literals;
 
 // The interpreter that an ELF program names for itself; empty where it names none.
 std::string interpreter_of(const std::string& program) {
@@ -487,7 +487,7 @@ TEST(RootOfTheFileSystem, BothProgramsRefuseItInAnySpelling) {
   for (const char* dir : {"/", "//", "/tmp/..", "/."}) {
     SCOPED_TRACE(dir);
     child_process cleaner = program.start({dir});
-    const std::optional<int> status = cleaner.wait_exit(10s);
+    const std::optional<int> status = cleaner.wait_exit(std::chrono::seconds(10));
     if (!status) {
       cleaner.kill();
     }
@@ -497,7 +497,7 @@ TEST(RootOfTheFileSystem, BothProgramsRefuseItInAnySpelling) {
     EXPECT_EQ(cleaner.err(),
               std::string("morvastel: refusing to clean the root of a file system: ") + dir + "\n");
     child_process p(preview, {preview, dir});
-    const std::optional<int> preview_status = p.wait_exit(10s);
+    const std::optional<int> preview_status = p.wait_exit(std::chrono::seconds(10));
     if (!preview_status) {
       p.kill();
     }
@@ -551,22 +551,27 @@ TEST(MemoryRunningOut, AtAnyAllocationTheProgramSaysSoAndExits) {
     ::setenv("MORVASTEL_FAIL_NEW_FROM", std::to_string(n).c_str(), 1);
     child_process p = program.start({tree.str()});
     ::unsetenv("MORVASTEL_FAIL_NEW_FROM");
-    const std::optional<int> status = p.wait_exit(10s);
-    if (!status) {
+    // The third timing line ends with the third " ms": once it is out, nothing that can fail
+    // is left before the wait. Anything short of it ends in an exit.
+    if (p.read_until(" ms\n", line_timeout, 3)) {
       // The run needed fewer allocations: it did its work and waits.
       finish_run(p);
       EXPECT_FALSE(tree.exists("a.obj"));
       break;
     }
+    const std::optional<int> status = p.wait_exit(line_timeout);
+    ASSERT_TRUE(status.has_value()) << "neither its third line nor an exit: " << p.out();
     ++failures;
     EXPECT_EQ(*status, 1) << p.out() << p.err();
     const bool in_reader = p.out().find("add_to_line : error malloc\n") != std::string::npos;
     if (in_reader) {
       EXPECT_EQ(p.err(), "");
     } else {
-      EXPECT_TRUE(std::regex_match(
-          p.err(), std::regex("\n?morvastel: out of memory, nothing more is deleted\n")))
-          << p.err();
+      EXPECT_EQ(p.err(), "morvastel: out of memory, nothing more is deleted\n");
+      // The line feed ends the announcement on standard output, where it stands.
+      EXPECT_TRUE(p.out().empty() || p.out().back() == '\n') << p.out();
+      // And only there: before the first announcement there is no line to end.
+      EXPECT_TRUE(p.out().empty() || p.out().front() != '\n') << p.out();
     }
     if (p.out().find("morvastel...") == std::string::npos) {
       EXPECT_TRUE(tree.exists("a.obj")) << p.out();

@@ -4,11 +4,14 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "common/protected_suffixes.hpp"
 #include "support/installed_program.hpp"
 #include "support/process.hpp"
 #include "support/program_run.hpp"
@@ -305,6 +308,60 @@ TEST(BuiltProgram, DeletesBuildOutputsByTheSampleBesideIt) {
   EXPECT_FALSE(tree.exists("S/c.ilk"));
   EXPECT_TRUE(tree.exists("main.cpp"));
   EXPECT_TRUE(tree.exists("notes.txt"));
+}
+
+// The sample as it is shipped, installed beside the program: what compilers and Visual C++
+// leave behind goes; sources, the workspace and its options, and what it does not name stay.
+TEST_F(Program, TheSampleDeletesBuildOutputsAndKeepsTheProject) {
+  const std::vector<std::string> outputs = {
+      "a.obj", "b.o", "S/c.pdb", "S/c.ilk", "S/c.idb", "S/x.pch", "S/x.gch", "S/c.sbr", "S/c.bsc",
+      // The Visual C++ 6 IDE and the resource editor.
+      "vc6/atlas.ncb", "vc6/atlas.plg", "vc6/atlas.aps",
+      // IntelliSense, MSBuild's tracking logs, incremental link-time code generation.
+      "ipch/atlas-1/atlas-2.ipch", "Debug/atlas.tlog/CL.read.1.tlog", "Release/atlas.iobj",
+      "Release/atlas.ipdb"};
+  const std::vector<std::string> kept = {"main.cpp",       "notes.txt",     "vc6/atlas.rc",
+                                         "vc6/atlas.dsw",  "vc6/atlas.dsp", "vc6/atlas.opt",
+                                         "Debug/atlas.exe"};
+  for (const std::vector<std::string>* files : {&outputs, &kept}) {
+    for (const std::string& f : *files) {
+      tree.file(f);
+    }
+  }
+  std::ifstream sample(native_path_of(MORVASTEL_SAMPLE_CONFIG), std::ios::binary);
+  ASSERT_TRUE(sample) << MORVASTEL_SAMPLE_CONFIG;
+  program.write_config(std::string(std::istreambuf_iterator<char>(sample), {}));
+  run_until_idle(program, tree.str());
+  for (const std::string& f : outputs) {
+    EXPECT_FALSE(tree.exists(f)) << f;
+  }
+  for (const std::string& f : kept) {
+    EXPECT_TRUE(tree.exists(f)) << f;
+  }
+}
+
+// The sample's opening comment names the protected suffixes, every one and no other, in the
+// order the program tries them.
+TEST(Sample, ItsOpeningCommentNamesTheProtectedSuffixes) {
+  std::ifstream sample(native_path_of(MORVASTEL_SAMPLE_CONFIG), std::ios::binary);
+  ASSERT_TRUE(sample) << MORVASTEL_SAMPLE_CONFIG;
+  std::string comment;
+  for (std::string line; std::getline(sample, line) && line.rfind("//", 0) == 0;) {
+    comment += line.substr(2) + " ";
+  }
+  const std::string intro = "fourteen suffixes:";
+  const std::size_t from = comment.find(intro);
+  ASSERT_NE(from, std::string::npos) << comment;
+  std::istringstream words(comment.substr(from + intro.size()));
+  std::vector<std::string> named;
+  for (std::string word; words >> word && named.size() < common::protected_suffixes.size();) {
+    named.push_back(word);
+  }
+  ASSERT_FALSE(named.empty());
+  ASSERT_EQ(named.back().back(), '.') << "the list ends the sentence";
+  named.back().pop_back();
+  EXPECT_EQ(named, std::vector<std::string>(common::protected_suffixes.begin(),
+                                            common::protected_suffixes.end()));
 }
 
 // Started through the search path, the program knows itself by its bare name only: it looks

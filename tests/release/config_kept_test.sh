@@ -42,22 +42,7 @@ expect_file() {
   fi
 }
 
-# The files git knows (committed or not, never ignored ones), as they are in the work tree.
-mkdir -p "$source_copy"
-(
-  cd "$root" &&
-    git ls-files -z --cached --others --exclude-standard |
-    while IFS= read -r -d '' f; do
-      if [ -e "$f" ]; then
-        printf '%s\0' "$f"
-      fi
-    done |
-    tar --null -T - -cf -
-) | tar -C "$source_copy" -xf -
-if [ ! -f "$source_copy/CMakePresets.json" ]; then
-  echo "config kept test: could not copy the source tree" >&2
-  exit 1
-fi
+bash "$root/scripts/copy-sources.sh" "$root" "$source_copy" || exit 1
 
 sample="$source_copy/morvastel.txt"
 mine="$scratch/mine.txt"

@@ -2,8 +2,10 @@
 # The release archives as a user gets them. Each one is unpacked into a temporary folder and
 # checked for its exact list of files; the unpacked program is then run there on a small tree,
 # which shows that it reads the morvastel.txt shipped beside it: an .obj goes, a .cpp stays.
-# The Windows zip's text files must have CR LF line ends, and its programs run under wine in
-# a throwaway prefix.
+# Both carry the sample twice, as morvastel.txt and as morvastel.txt.sample. The Linux
+# programs must run on any Linux: no interpreter, no needed library, no versioned symbol. The
+# Windows zip's text files must have CR LF line ends, and its programs run under wine in a
+# throwaway prefix.
 #
 #   bash tests/release/package_test.sh [linux] [win32]      (both when none is named)
 #
@@ -122,12 +124,34 @@ check_preview_version() {
   fi
 }
 
+# A statically linked program: ELF, no interpreter (the dynamic loader), no needed shared
+# library, and no symbol bound to a version of glibc or libstdc++.
+check_static() {
+  local label=$1 program=$2 headers
+  if ! headers="$(readelf -W --file-header --program-headers --dynamic --dyn-syms \
+      --version-info "$program" 2>&1)"; then
+    fail "$label: readelf cannot read it: $headers"
+    return
+  fi
+  if grep -q 'INTERP' <<<"$headers"; then
+    fail "$label: names an interpreter: $(grep -A1 INTERP <<<"$headers" | tr -s ' ')"
+  fi
+  if grep -q '(NEEDED)' <<<"$headers"; then
+    fail "$label: needs shared libraries: $(grep '(NEEDED)' <<<"$headers" | tr -s ' ')"
+  fi
+  if grep -qE 'GLIBC(XX)?_[0-9]' <<<"$headers"; then
+    fail "$label: versioned symbols: $(grep -oE 'GLIBC(XX)?_[0-9.]+' <<<"$headers" |
+      sort -u | tr '\n' ' ')"
+  fi
+}
+
 test_linux() {
   local version archive unpacked
   find_archive release Linux tar.gz package || return
   check_list "$archive" "bin/morvastel
 bin/morvastel-preview
 bin/morvastel.txt
+bin/morvastel.txt.sample
 share/man/man1/morvastel.1
 share/man/man1/morvastel-preview.1
 share/doc/morvastel/README.md" "$(tar -tzf "$archive" | grep -v '/$')"
@@ -135,9 +159,14 @@ share/doc/morvastel/README.md" "$(tar -tzf "$archive" | grep -v '/$')"
   unpacked="$scratch/linux unpacked"
   mkdir -p "$unpacked"
   tar -xzf "$archive" -C "$unpacked"
-  if ! cmp -s "$unpacked/bin/morvastel.txt" "$root/morvastel.txt"; then
-    fail "$archive: bin/morvastel.txt is not the sample"
-  fi
+  for config in morvastel.txt morvastel.txt.sample; do
+    if ! cmp -s "$unpacked/bin/$config" "$root/morvastel.txt"; then
+      fail "$archive: bin/$config is not the sample"
+    fi
+  done
+  for program in morvastel morvastel-preview; do
+    check_static "$archive: bin/$program" "$unpacked/bin/$program"
+  done
   make_tree linux-tree
   run_to_third_line "unpacked bin/morvastel" "$scratch/linux.out" \
     "$unpacked/bin/morvastel" linux-tree
@@ -165,12 +194,15 @@ test_win32() {
   check_list "$archive" "morvastel.exe
 morvastel-preview.exe
 morvastel.txt
+morvastel.txt.sample
 README.txt" "$(unzip -Z1 "$archive" | grep -v '/$')"
 
   unpacked="$scratch/win32 unpacked"
   mkdir -p "$unpacked"
   unzip -q "$archive" -d "$unpacked"
   check_crlf "$unpacked/morvastel.txt" "$root/morvastel.txt" "$archive: morvastel.txt"
+  check_crlf "$unpacked/morvastel.txt.sample" "$root/morvastel.txt" \
+    "$archive: morvastel.txt.sample"
   check_crlf "$unpacked/README.txt" "$root/README.md" "$archive: README.txt"
 
   # The first program started in a prefix creates it: done beforehand, so that the wait for

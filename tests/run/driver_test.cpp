@@ -233,7 +233,10 @@ TEST(Driver, MemoryRunningOutWhileListingDeletesNothingAndExits) {
   const program_result r = h.run({"/opt/bin/morvastel", "D"});
   EXPECT_FALSE(r.wait);
   EXPECT_EQ(r.exit_status, 1);
-  EXPECT_EQ(h.err.text(), "\nmorvastel: out of memory, nothing more is deleted\n");
+  // The line feed ends the announcement on the stream that carries it; the message stands
+  // alone on its own.
+  EXPECT_EQ(h.out.text(), "liste des fichiers...\n");
+  EXPECT_EQ(h.err.text(), "morvastel: out of memory, nothing more is deleted\n");
   EXPECT_TRUE(h.disk.deleted().empty());
 }
 
