@@ -1,5 +1,10 @@
-// The POSIX disk: deletion relative to directory descriptors, and what it refuses to follow.
+// The POSIX disk: deletion relative to directory descriptors, what it refuses to follow, and
+// what it says keeps a file from the deletion.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
 
 #include <filesystem>
 #include <map>
@@ -217,6 +222,117 @@ TEST(PosixDisk, KindsComeFromTheListingAndTheQueryAlike) {
   EXPECT_EQ(disk->query_kind(dir, "missing"), entry_kind::other);
   EXPECT_EQ(disk->open_dir(dir, "l"), disk_interface::no_dir);
   disk->close_dir(dir);
+}
+
+// What status_for_deletion says of every file entry of the walk's list of `t`, by path below
+// the root.
+std::map<std::string, deletion_status> statuses_of(disk_interface& disk, const temp_tree& t) {
+  const common::file_list list = walk::build_file_list(t.str(), disk, common::posix_syntax);
+  std::vector<const common::file_entry*> files;
+  for (const common::file_entry& e : list.entries()) {
+    if (!e.is_directory()) {
+      files.push_back(&e);
+    }
+  }
+  std::vector<deletion_status> out(files.size());
+  disk.status_for_deletion(list, files, out);
+  std::map<std::string, deletion_status> by_path;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    by_path[list.path_of(*files[i]).substr(t.str().size() + 1)] = out[i];
+  }
+  return by_path;
+}
+
+bool shell(const std::string& command) {
+  return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// Each file's own identity and size, also past the count at which the queries are spread
+// over threads, and in directories whose entries the list interleaves with a subdirectory's.
+TEST(PosixDisk, StatusForDeletionGivesEachEntrysOwnIdentityAndSize) {
+  temp_tree t;
+  for (int i = 0; i < 3000; ++i) {
+    t.file("many/f" + std::to_string(i), std::string(static_cast<std::size_t>(i % 7), 'x'));
+  }
+  t.file("a/x", "12345");
+  t.file("a/sub/y", "1");
+  t.file("a/z", "123");
+  const auto disk = make_native_disk();
+  const auto statuses = statuses_of(*disk, t);
+  ASSERT_EQ(statuses.size(), 3003U);
+  for (const auto& [path, status] : statuses) {
+    struct stat st {};
+    ASSERT_EQ(::lstat(t.at(path).c_str(), &st), 0) << path;
+    EXPECT_EQ(status.why, obstacle::none) << path;
+    EXPECT_EQ(status.bytes, static_cast<std::uint64_t>(st.st_size)) << path;
+    ASSERT_TRUE(status.identity) << path;
+    EXPECT_EQ(status.identity->inode, static_cast<std::uint64_t>(st.st_ino)) << path;
+  }
+}
+
+// What keeps the deletion from removing a file, as the running user meets it.
+TEST(PosixDisk, StatusForDeletionSaysWhatKeepsAFile) {
+  const bool root = ::geteuid() == 0;
+  temp_tree t;
+  temp_tree outside;
+  t.file("plain.obj", "data");
+  t.file("covered.obj", "under");
+  t.file("locked/x.obj");
+  t.file("frozen/y.obj");
+  // Directories of the same device asked about before and after the read-only bind mount,
+  // whatever order the file system lists them in.
+  for (const char* d : {"d0", "d1", "d2", "d3", "d4"}) {
+    t.file(std::string(d) + "/f.obj");
+  }
+  outside.file("over.obj", "over");
+  struct expected {
+    const char* path;
+    obstacle why;
+    bool applies;  // whether this machine and user can make the case
+  };
+  const bool mounted = root && shell("mount --bind " + outside.at("over.obj").string() + " " +
+                                     t.at("covered.obj").string());
+  const bool frozen =
+      root && shell("mount --bind " + t.at("frozen").string() + " " + t.at("frozen").string()) &&
+      shell("mount -o remount,ro,bind " + t.at("frozen").string());
+  if (!root) {
+    fs::permissions(t.at("locked"), fs::perms::owner_read | fs::perms::owner_exec);
+  }
+  const expected cases[] = {
+      {"plain.obj", obstacle::none, true},
+      {"covered.obj", obstacle::in_use, mounted},
+      {"locked/x.obj", root ? obstacle::none : obstacle::not_permitted, true},
+      {"frozen/y.obj", obstacle::read_only, frozen},
+      {"d0/f.obj", obstacle::none, true},
+      {"d4/f.obj", obstacle::none, true},
+  };
+  const auto disk = make_native_disk();
+  const auto statuses = statuses_of(*disk, t);
+  for (const expected& c : cases) {
+    if (c.applies) {
+      EXPECT_EQ(statuses.at(c.path).why, c.why) << c.path;
+    }
+  }
+  if (mounted) {
+    shell("umount -l " + t.at("covered.obj").string());
+  }
+  if (frozen) {
+    shell("umount -l " + t.at("frozen").string());
+  }
+  fs::permissions(t.at("locked"), fs::perms::owner_all);
+}
+
+// An entry removed since the listing is gone, and said so rather than guessed at.
+TEST(PosixDisk, StatusForDeletionOfAnEntryGoneSinceTheListing) {
+  temp_tree t;
+  t.file("a.obj");
+  const auto disk = make_native_disk();
+  const common::file_list list = walk::build_file_list(t.str(), *disk, common::posix_syntax);
+  fs::remove(t.at("a.obj"));
+  const common::file_entry* entry = &list.entries().front();
+  deletion_status out;
+  disk->status_for_deletion(list, {&entry, 1}, {&out, 1});
+  EXPECT_EQ(out.why, obstacle::gone);
 }
 
 }  // namespace

@@ -63,16 +63,6 @@ bool query_entry(int dir, const char* name, entry_facts& out) {
 
 }  // namespace
 
-bool deletion_check::read_only_device(int dir, std::uint64_t device) {
-  if (!have_device_ || device != device_) {
-    struct statvfs vfs {};
-    device_read_only_ = ::fstatvfs(dir, &vfs) == 0 && (vfs.f_flag & ST_RDONLY) != 0;
-    device_ = device;
-    have_device_ = true;
-  }
-  return device_read_only_;
-}
-
 const deletion_check::dir_facts& deletion_check::facts_of(int dir, std::uint32_t dir_index) {
   const auto [it, fresh] = dirs_.try_emplace(dir_index);
   dir_facts& d = it->second;
@@ -87,7 +77,10 @@ const deletion_check::dir_facts& deletion_check::facts_of(int dir, std::uint32_t
   d.device = static_cast<std::uint64_t>(st.st_dev);
   d.uid = st.st_uid;
   d.sticky = (st.st_mode & S_ISVTX) != 0;
-  if (read_only_device(dir, d.device)) {
+  // Asked of each directory, not once per device: a read-only bind mount keeps the device of
+  // the file system it shows.
+  struct statvfs vfs {};
+  if (::fstatvfs(dir, &vfs) == 0 && (vfs.f_flag & ST_RDONLY) != 0) {
     d.why = obstacle::read_only;
   } else if (::faccessat(dir, ".", W_OK | X_OK, AT_EACCESS) != 0) {
     d.why = errno == EROFS ? obstacle::read_only : obstacle::not_permitted;

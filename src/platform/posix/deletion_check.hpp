@@ -14,8 +14,8 @@ namespace morvastel::platform {
 
 // What keeps the running user from removing an entry of a directory, asked of the directory
 // once and of each entry with one status query (statx where the kernel has it): a mount on
-// the entry, a read-only file system (asked once per device), a directory the user may not
-// write to, a sticky directory of another owner, an immutable or append-only file.
+// the entry, a read-only file system, a directory the user may not write to, a sticky directory of
+// another owner, an immutable or append-only file.
 class deletion_check {
  public:
   // One entry to ask about: the descriptor of its directory (which must stay open until
@@ -41,15 +41,11 @@ class deletion_check {
   };
 
   const dir_facts& facts_of(int dir, std::uint32_t dir_index);
-  bool read_only_device(int dir, std::uint64_t device);
 
   // The entries of a directory are not all together in the list (those of its subdirectories
   // come between them): what was learnt of each directory of the current list is kept.
   std::uint64_t serial_{};
   std::unordered_map<std::uint32_t, dir_facts> dirs_;
-  bool have_device_{};
-  std::uint64_t device_{};
-  bool device_read_only_{};
   uid_t user_{::geteuid()};
 };
 
