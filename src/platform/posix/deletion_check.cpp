@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -102,22 +103,28 @@ void deletion_check::check(std::uint64_t serial, std::span<const question> quest
       found[i] = q.dir >= 0 && query_entry(q.dir, q.name, entries[i]) ? 1 : 0;
     }
   };
-  // A status query costs about a microsecond, mostly in the kernel: below a few thousand a
-  // thread costs more than it saves.
+  // A status query costs one or two microseconds, nearly all in the kernel, and the queries
+  // of one directory do not wait for each other: spread over threads, each thread with a
+  // share of some hundreds at least, below which a thread costs more than it saves.
   constexpr std::size_t per_thread = 512;
   const std::size_t threads = std::min<std::size_t>(
       {std::max(1U, std::thread::hardware_concurrency()), 8, questions.size() / per_thread + 1});
-  if (threads > 1) {
-    std::vector<std::thread> workers;
-    for (std::size_t t = 1; t < threads; ++t) {
-      workers.emplace_back(ask, t, threads);
+  std::vector<std::thread> workers;
+  workers.reserve(threads);
+  std::size_t started = 1;  // the calling thread takes the first share
+  try {
+    for (; started < threads; ++started) {
+      workers.emplace_back(ask, started, threads);
     }
-    ask(0, threads);
-    for (std::thread& w : workers) {
-      w.join();
-    }
-  } else {
-    ask(0, 1);
+  } catch (const std::system_error&) {
+    // No more threads to be had: the calling thread takes the shares left over as well.
+  }
+  for (std::size_t share = started; share < threads; ++share) {
+    ask(share, threads);
+  }
+  ask(0, threads);
+  for (std::thread& w : workers) {
+    w.join();
   }
 
   for (std::size_t i = 0; i < questions.size(); ++i) {
