@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "common/deletion_mode.hpp"
+#include "config/config_check.hpp"
 #include "config/line_reader.hpp"
 #include "config/parser.hpp"
 #include "platform/disk_interface.hpp"
@@ -192,7 +193,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string before = trimmed(line);
     const common::deletion_mode mode_before = config.deletion_mode;
     const bool armed_before = state.switch_armed;
-    config::parse_config_line(line, state, config);
+    const std::size_t patterns_before = config.patterns.size();
+    const config::line_meaning meaning = config::parse_config_line(line, state, config);
+    require((meaning == config::line_meaning::pattern) ==
+                (config.patterns.size() == patterns_before + 1),
+            "a line said to be a pattern did not add one, or one not said to did");
     require((config.deletion_mode != mode_before) == (armed_before && !state.switch_armed),
             "the mode and the switch's flag disagree");
     if (config.deletion_mode != mode_before) {
@@ -207,6 +212,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   require(lines == reference_lines(raw),
           "the reader's lines are not the text mode's view of the input");
+
+  // What the preview says of the same bytes: one line each, of a line that exists.
+  for (const common::path_syntax syntax : {common::posix_syntax, common::windows_syntax}) {
+    for (const config::config_warning& w : config::check_configuration(raw, syntax)) {
+      require(w.line >= 1 && w.line <= std::max<std::size_t>(1, lines.size()),
+              "a warning names a line the file does not have");
+      require(!w.text.empty() && w.text.find('\n') == std::string::npos,
+              "a warning is not one line");
+    }
+  }
 
   for (const common::pattern_entry& p : config.patterns) {
     require(!p.suffix.empty(), "an empty pattern was accepted");
