@@ -299,6 +299,22 @@ TEST(PreviewAgainstCleaner, AFileTheSystemKeepsIsNotShown) {
   expect_left_out(tree, "stuck.obj", "1 read-only");
 }
 
+// On Windows a link to a directory is listed as a link, and the file deletion fails on it.
+TEST(PreviewAgainstCleaner, OnWindowsALinkToADirectoryIsNotShown) {
+  if (!on_windows) {
+    GTEST_SKIP() << "POSIX removes a link to a directory as any link";
+  }
+  temp_tree tree;
+  temp_tree outside;
+  outside.file("kept.obj", "data");
+  tree.file("a.obj", "data");
+  if (!make_directory_junction(tree.at("dirlink.obj"), outside.root())) {
+    GTEST_SKIP() << "no junction or directory link can be made here";
+  }
+  expect_left_out(tree, "dirlink.obj", "1 links to directories");
+  EXPECT_TRUE(outside.exists("kept.obj"));
+}
+
 TEST(PreviewAgainstCleaner, ATreeDeeperThanAnyFullPathIsShownWhole) {
   if (!has_posix_files) {
     GTEST_SKIP() << "paths past the Windows path length cannot be listed there";
