@@ -97,8 +97,8 @@ TEST(Win32CommandLine, TheCleanerCleansTheFolderThatAQuotedTrailingBackslashName
     tree.file("My Build/b.cpp");
     // The cleaner never ends by itself: the tool ends it after a while.
     const fs::path line = tree.at("line.txt");
-    write_file(line, quoted(program.path()) + " " + quoted(tree.at("My Build").string() + "\\") +
-                         extra);
+    write_file(line,
+               quoted(program.path()) + " " + quoted(tree.at("My Build").string() + "\\") + extra);
     child_process p(tool(), {tool(), "run", "8", line.string()});
     ASSERT_TRUE(p.read_until("morvastel : ", line_timeout)) << p.out() << p.err();
     EXPECT_EQ(p.wait_exit(line_timeout), 124) << "the cleaner ended by itself: " << p.out();

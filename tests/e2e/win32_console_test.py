@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """The Windows programs in a console of their own, as Explorer starts them, and in one they share.
 
-    win32_console_test.py WINE_RUN PREFIX CLEANER PREVIEW TOOL
+    win32_console_test.py WINE_RUN PREFIX CLEANER PREVIEW TOOL FAILING_NEW
+
+FAILING_NEW is the cleaner built with allocations that fail on request (failing_new.cpp).
 
 Under wine, a program started from a Unix terminal gets a console of its own on that terminal:
 each case runs the program under a pseudo-terminal that the test makes, reads the console as the
@@ -50,13 +52,13 @@ def plain(raw):
 class terminal_run:
     """A command with a pseudo-terminal as its terminal; `stdin_redirected` gives it /dev/null."""
 
-    def __init__(self, argv, stdin_redirected=False):
+    def __init__(self, argv, stdin_redirected=False, env=None):
         self.master, slave = pty.openpty()
         # Wide enough that no path of the tests wraps.
         fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 50, 250, 0, 0))
         stdin = subprocess.DEVNULL if stdin_redirected else slave
         self.process = subprocess.Popen(argv, stdin=stdin, stdout=slave, stderr=slave,
-                                        start_new_session=True)
+                                        start_new_session=True, env=env)
         os.close(slave)
         self.raw = b""
 
@@ -112,11 +114,11 @@ def windows_path(path):
 
 
 def main():
-    wine_run, prefix, cleaner, preview, tool = sys.argv[1:6]
+    wine_run, prefix, cleaner, preview, tool, failing_new = sys.argv[1:7]
     scratch = tempfile.mkdtemp(prefix="morvastel-console-")
     try:
         check_console_writing([wine_run, prefix], tool)
-        run_cases(scratch, [wine_run, prefix], cleaner, preview)
+        run_cases(scratch, [wine_run, prefix], cleaner, preview, failing_new)
     finally:
         shutil.rmtree(scratch, ignore_errors=True)
     if failures:
@@ -140,14 +142,14 @@ def check_console_writing(wine, tool):
             run.end()
 
 
-def run_cases(scratch, wine, cleaner, preview):
+def run_cases(scratch, wine, cleaner, preview, failing_new):
     # The programs beside a configuration of their own.
     home = os.path.join(scratch, "home")
     os.makedirs(home)
-    for program in (cleaner, preview):
+    for program in (cleaner, preview, failing_new):
         shutil.copy(program, home)
-    cleaner = os.path.join(home, os.path.basename(cleaner))
-    preview = os.path.join(home, os.path.basename(preview))
+    cleaner, preview, failing_new = (os.path.join(home, os.path.basename(program))
+                                     for program in (cleaner, preview, failing_new))
     with open(os.path.join(home, "morvastel.txt"), "w") as config:
         config.write(".obj\n")
     # Names outside ASCII that the ANSI code page holds, so that the narrow calls reach them.
@@ -157,9 +159,9 @@ def run_cases(scratch, wine, cleaner, preview):
         open(os.path.join(tree, name), "w").close()
     shown_path = windows_path(tree) + "\\café\\Übung.obj"
 
-    def check_waits(label, argv, status, shows=()):
+    def check_waits(label, argv, status, shows=(), env=None):
         """Run in a console of its own: prints, asks for a key, waits, and ends on the key."""
-        run = terminal_run(wine + argv)
+        run = terminal_run(wine + argv, env=env)
         try:
             if not run.read_until(PROMPT, START_TIMEOUT):
                 fail(label, "no prompt for a key", run.screen())
@@ -202,6 +204,10 @@ def run_cases(scratch, wine, cleaner, preview):
                 [preview, "--config", windows_path(scratch) + "\\none.txt", windows_path(tree)], 1,
                 shows=("unable to find",))
     check_waits("the cleaner's usage text", [cleaner], 2, shows=("usage: morvastel DIR",))
+    # Memory running out in the listing, well after the start.
+    check_waits("the cleaner out of memory", [failing_new, windows_path(tree)], 1,
+                shows=("morvastel: out of memory",),
+                env=dict(os.environ, MORVASTEL_FAIL_NEW_FROM="40"))
     check_ends("the preview started from cmd", ["cmd", "/c", preview, windows_path(tree)], 0,
                shows=(shown_path,))
     check_ends("the preview with its input redirected", [preview, windows_path(tree)], 0,

@@ -15,8 +15,8 @@ using args = std::vector<std::string>;
 
 struct repair_case {
   const char* what;
-  args given;     // after the program's own path, as the C runtime split them
-  args windows;   // as the Windows programs take them
+  args given;    // after the program's own path, as the C runtime split them
+  args windows;  // as the Windows programs take them
 };
 
 const repair_case repair_cases[] = {

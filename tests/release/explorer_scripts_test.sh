@@ -57,13 +57,19 @@ if wine reg query "$classes" > /dev/null 2>&1; then
   had_classes=1
 fi
 
-for round in 1 2; do
-  out="$(cd "$folder" && wine cmd /c add-to-explorer.cmd 2>&1)"
-  status=$?
-  if [ "$status" -ne 0 ]; then
-    fail "add-to-explorer.cmd, run $round: status $status: $out"
-  fi
-done
+# Runs SCRIPT from the folder twice, as a user who runs it again would; each run succeeds.
+run_twice() {
+  local script=$1 round out status
+  for round in 1 2; do
+    out="$(cd "$folder" && wine cmd /c "$script" 2>&1)"
+    status=$?
+    if [ "$status" -ne 0 ]; then
+      fail "$script, run $round: status $status: $out"
+    fi
+  done
+}
+
+run_twice add-to-explorer.cmd
 
 declare -A title=([clean]="Clean build outputs with morvastel"
   [preview]="Preview what morvastel deletes")
@@ -131,13 +137,7 @@ for entry in shell\\morvastel.clean Background\\shell\\morvastel.clean; do
   fi
 done
 
-for round in 1 2; do
-  out="$(cd "$folder" && wine cmd /c remove-from-explorer.cmd 2>&1)"
-  status=$?
-  if [ "$status" -ne 0 ]; then
-    fail "remove-from-explorer.cmd, run $round: status $status: $out"
-  fi
-done
+run_twice remove-from-explorer.cmd
 for entry in "${entries[@]}"; do
   if wine reg query "$classes\\$entry" > /dev/null 2>&1; then
     fail "$entry is still in the registry"

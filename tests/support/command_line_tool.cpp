@@ -38,8 +38,8 @@ int run(const char* seconds, const char* file) {
   while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) {
     line.pop_back();
   }
-  const int units = ::MultiByteToWideChar(CP_UTF8, 0, line.data(), static_cast<int>(line.size()),
-                                          nullptr, 0);
+  const int units =
+      ::MultiByteToWideChar(CP_UTF8, 0, line.data(), static_cast<int>(line.size()), nullptr, 0);
   std::wstring wide(static_cast<std::size_t>(units), L'\0');
   ::MultiByteToWideChar(CP_UTF8, 0, line.data(), static_cast<int>(line.size()), wide.data(), units);
   STARTUPINFOW startup{};
@@ -69,8 +69,8 @@ int run(const char* seconds, const char* file) {
 int write_cafe(bool as_text) {
   const wchar_t wide[] = L"caf\u00e9\n";
   char bytes[16] = {};
-  const int size = ::WideCharToMultiByte(CP_ACP, 0, wide, -1, bytes, sizeof bytes, nullptr,
-                                         nullptr) - 1;
+  const int size =
+      ::WideCharToMultiByte(CP_ACP, 0, wide, -1, bytes, sizeof bytes, nullptr, nullptr) - 1;
   if (as_text) {
     morvastel::platform::write_to_console(stdout, {bytes, static_cast<std::size_t>(size)});
   } else {
@@ -94,6 +94,7 @@ int main(int argc, char** argv) {
   if (mode == "run" && argc == 4) {
     return run(argv[2], argv[3]);
   }
-  std::fprintf(stderr, "usage: command_line_tool args ARG... | run SECONDS FILE | console | bytes\n");
+  std::fprintf(stderr,
+               "usage: command_line_tool args ARG... | run SECONDS FILE | console | bytes\n");
   return 2;
 }

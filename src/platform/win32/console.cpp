@@ -103,8 +103,8 @@ void write_to_console(std::FILE* stream, std::string_view text) noexcept {
   const UINT cp = ::GetACP();
   while (!text.empty()) {
     const std::size_t size = piece_size(cp, text, room);
-    const int units = ::MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(size),
-                                            wide, static_cast<int>(room));
+    const int units = ::MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(size), wide,
+                                            static_cast<int>(room));
     text.remove_prefix(size);
     const wchar_t* from = wide;
     DWORD left = units > 0 ? static_cast<DWORD>(units) : 0;
