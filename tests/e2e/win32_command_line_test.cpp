@@ -24,8 +24,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The tests' command_line_tool.exe, built beside this test program.
 std::string tool() {
-  return native_path_of(MORVASTEL_COMMAND_LINE_TOOL);
+  char self[MAX_PATH] = {};
+  const DWORD n = ::GetModuleFileNameA(nullptr, self, MAX_PATH);
+  return (fs::path(std::string(self, n)).parent_path() / "command_line_tool.exe").string();
 }
 
 void write_file(const fs::path& path, const std::string& text) {
@@ -74,7 +77,7 @@ TEST(Win32CommandLine, ThePreviewListsTheFolderThatAQuotedTrailingBackslashNames
   const installed_program program(home.root());
   program.write_config(".obj\n");
   const fs::path preview = home.at("morvastel-preview.exe");
-  fs::copy_file(native_path_of(MORVASTEL_PREVIEW_PROGRAM), preview);
+  fs::copy_file(preview_under_test(), preview);
   temp_tree tree;
   tree.file("My Build/a.obj");
   tree.file("My Build/b.cpp");
@@ -123,7 +126,7 @@ TEST(Win32CommandLine, RedirectedOutputIsBytesOfTheCodePage) {
   bytes.resize(static_cast<std::size_t>(
       ::WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), bytes.data(),
                             static_cast<int>(bytes.size()), nullptr, nullptr)));
-  const std::string preview = native_path_of(MORVASTEL_PREVIEW_PROGRAM);
+  const std::string preview = preview_under_test();
   child_process p(preview, {preview, "--config", program.config_path().string(), tree.str()});
   p.read_until("\x01", line_timeout);
   EXPECT_EQ(p.wait_exit(line_timeout), 0) << p.err();
