@@ -11,6 +11,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/installed_program.hpp"
@@ -108,6 +109,25 @@ TEST(Win32CommandLine, TheCleanerCleansTheFolderThatAQuotedTrailingBackslashName
     EXPECT_FALSE(tree.exists("My Build/a.obj"));
     EXPECT_FALSE(tree.exists("My Build/sub/c.obj"));
     EXPECT_TRUE(tree.exists("My Build/b.cpp"));
+  }
+}
+
+// Explorer's entry on a drive's background passes "C:\": the repaired argument is the drive's
+// root, which both programs refuse. The configuration selects nothing, should the refusal ever
+// fail.
+TEST(Win32CommandLine, AQuotedDriveRootEndsInTheRootRefusal) {
+  temp_tree home;
+  const installed_program program(home.root());
+  program.write_config(".morvastel-test-selects-nothing\n");
+  const fs::path preview = home.at("morvastel-preview.exe");
+  fs::copy_file(preview_under_test(), preview);
+  temp_tree scratch;
+  for (const auto& [path, name] :
+       {std::pair<std::string, std::string>{program.path(), "morvastel"},
+        std::pair<std::string, std::string>{preview.string(), "morvastel-preview"}}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(through_cmd(scratch, quoted(path) + " \"C:\\\" 2>&1"),
+              name + ": refusing to clean the root of a file system: C:\\\r\n");
   }
 }
 
