@@ -9,7 +9,9 @@
 #include "clean/selection.hpp"
 #include "config/config_path.hpp"
 #include "config/read_config.hpp"
+#include "platform/console.hpp"
 #include "platform/system.hpp"
+#include "run/native_console.hpp"
 #include "run/own_files.hpp"
 #include "run/phase.hpp"
 #include "run/reading_endings.hpp"
@@ -107,15 +109,14 @@ program_result run_program(const std::vector<std::string>& args, program_service
 int main_entry(int argc, char** argv) {
   platform::ignore_broken_pipe();
   platform::raise_open_file_limit();
-  common::stdio_console out(stdout);
-  common::stdio_console err(stderr);
+  native_console out(stdout, native_console::buffering::none);
+  native_console err(stderr, native_console::buffering::none);
   try {
     program_result result;
     {
       const auto disk = platform::make_native_disk();
       program_services services = native_services(*disk, out, err);
-      const std::vector<std::string> args(argv, argv + argc);
-      result = run_program(args, services);
+      result = run_program(platform::arguments_as_meant(argc, argv), services);
     }
     // The disk is gone with the directories it held for the deletion: while the program waits
     // they are the user's again. Only the configuration stays held.

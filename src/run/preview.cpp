@@ -13,7 +13,9 @@
 #include "config/config_check.hpp"
 #include "config/config_path.hpp"
 #include "config/read_config.hpp"
+#include "platform/console.hpp"
 #include "platform/system.hpp"
+#include "run/native_console.hpp"
 #include "run/own_files.hpp"
 #include "run/preview_options.hpp"
 #include "run/preview_summary.hpp"
@@ -244,13 +246,12 @@ int run_preview(const std::vector<std::string>& args, program_services& services
 int preview_entry(int argc, char** argv) {
   // A closed pipe ends the preview as it ends any lister: nothing depends on its output.
   platform::raise_open_file_limit();
-  common::buffered_stdio_console out(stdout);
-  common::stdio_console err(stderr);
+  native_console out(stdout, native_console::buffering::full);
+  native_console err(stderr, native_console::buffering::none);
   try {
     const auto disk = platform::make_native_disk();
     program_services services = native_services(*disk, out, err);
-    const std::vector<std::string> args(argv, argv + argc);
-    return run_preview(args, services);
+    return run_preview(platform::arguments_as_meant(argc, argv), services);
   } catch (const std::bad_alloc&) {
     out.flush();
     err.write(out_of_memory);

@@ -26,10 +26,6 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using path_set = std::set<std::string>;
 
-std::string preview_under_test() {
-  return native_path_of(MORVASTEL_PREVIEW_PROGRAM);
-}
-
 // Every file and link below `root`, spelled as the programs spell them: the root as given,
 // then the names with the platform's separator.
 void files_below(const fs::path& dir, const std::string& spelled, path_set& out) {

@@ -4,8 +4,9 @@
 # which shows that it reads the morvastel.txt shipped beside it: an .obj goes, a .cpp stays.
 # Both carry the sample twice, as morvastel.txt and as morvastel.txt.sample. The Linux
 # programs must run on any Linux: no interpreter, no needed library, no versioned symbol. The
-# Windows zip's text files must have CR LF line ends, and its programs run under wine in a
-# throwaway prefix.
+# Windows zip's text files must have CR LF line ends, its README.txt at most 78 columns, and
+# its programs and context-menu scripts run under wine in a throwaway prefix (the scripts with
+# the win32 test build's command_line_tool.exe).
 #
 #   bash tests/release/package_test.sh [linux] [win32]      (both when none is named)
 #
@@ -195,7 +196,9 @@ test_win32() {
 morvastel-preview.exe
 morvastel.txt
 morvastel.txt.sample
-README.txt" "$(unzip -Z1 "$archive" | grep -v '/$')"
+README.txt
+add-to-explorer.cmd
+remove-from-explorer.cmd" "$(unzip -Z1 "$archive" | grep -v '/$')"
 
   unpacked="$scratch/win32 unpacked"
   mkdir -p "$unpacked"
@@ -203,7 +206,14 @@ README.txt" "$(unzip -Z1 "$archive" | grep -v '/$')"
   check_crlf "$unpacked/morvastel.txt" "$root/morvastel.txt" "$archive: morvastel.txt"
   check_crlf "$unpacked/morvastel.txt.sample" "$root/morvastel.txt" \
     "$archive: morvastel.txt.sample"
-  check_crlf "$unpacked/README.txt" "$root/README.md" "$archive: README.txt"
+  local name
+  for name in README.txt add-to-explorer.cmd remove-from-explorer.cmd; do
+    check_crlf "$unpacked/$name" "$root/windows/$name" "$archive: $name"
+  done
+  # Notepad's and the console's width.
+  if tr -d '\r' < "$unpacked/README.txt" | awk 'length > 78 { found = 1 } END { exit !found }'; then
+    fail "$archive: README.txt has lines over 78 columns"
+  fi
 
   # The first program started in a prefix creates it: done beforehand, so that the wait for
   # the third line measures the program alone.
@@ -215,6 +225,17 @@ README.txt" "$(unzip -Z1 "$archive" | grep -v '/$')"
   if [ -f "$unpacked/morvastel-preview.exe" ]; then
     check_preview_version "unpacked morvastel-preview.exe" "$version" \
       "$root/cmake/wine-run.sh" "$wine_prefix" "$unpacked/morvastel-preview.exe"
+  fi
+
+  # The context-menu scripts as unpacked, with the test build's command_line_tool.exe.
+  local tool="$root/build/win32/tests/command_line_tool.exe"
+  if [ ! -f "$tool" ]; then
+    fail "no $tool to run the context-menu commands: run cmake --workflow --preset win32"
+  elif ! bash "$root/tests/release/explorer_scripts_test.sh" "$root/cmake/wine-run.sh" \
+    "$wine_prefix" "$tool" "$unpacked/morvastel.exe" "$unpacked/morvastel-preview.exe" \
+    "$unpacked/morvastel.txt" "$unpacked/add-to-explorer.cmd" \
+    "$unpacked/remove-from-explorer.cmd"; then
+    fail "$archive: the context-menu scripts"
   fi
 }
 

@@ -13,6 +13,10 @@ std::string program_under_test() {
   return native_path_of(MORVASTEL_PROGRAM);
 }
 
+std::string preview_under_test() {
+  return native_path_of(MORVASTEL_PREVIEW_PROGRAM);
+}
+
 installed_program::installed_program(const fs::path& home, const std::string& built)
     : home_(home), path_((home / (on_windows ? "morvastel.exe" : "morvastel")).string()) {
   fs::copy_file(built, path_, fs::copy_options::overwrite_existing);

@@ -11,6 +11,8 @@ namespace morvastel::testing {
 // The built program as the tests start it: its path in the form the platform's process
 // creation takes.
 std::string program_under_test();
+// The same for the built morvastel-preview.
+std::string preview_under_test();
 
 // A copy of the built program in a directory of its own, with a morvastel.txt beside it, as
 // a user installs it.
