@@ -53,7 +53,6 @@ class native_console final : public common::console {
     }
   }
 
-
   std::FILE* stream_;
   bool text_console_;
   buffering mode_;
