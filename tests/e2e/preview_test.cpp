@@ -295,6 +295,40 @@ TEST(PreviewAgainstCleaner, AFileTheSystemKeepsIsNotShown) {
   expect_left_out(tree, "stuck.obj", "1 read-only");
 }
 
+// An ordinary user's preview of a tree it may read but not change, and of a sticky directory
+// that holds another user's file: the cleaner, run by that user, would delete none of them.
+TEST(PreviewAgainstCleaner, WhatTheUserMayNotRemoveIsNotShown) {
+  const std::string setpriv = "/usr/bin/setpriv";
+  if (!has_posix_files || !running_as_root() || !fs::exists(setpriv)) {
+    GTEST_SKIP() << "needs root and setpriv, to run the preview as another user";
+  }
+  temp_tree home;
+  temp_tree tree;
+  tree.file("theirs/a.obj");
+  tree.file("theirs/sub/b.obj");
+  tree.dir("sticky");
+  tree.file("sticky/theirs.obj");
+  const installed_pair programs(home.root(), ".obj\n");
+  const auto readable = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                        fs::perms::others_read | fs::perms::others_exec;
+  for (const fs::path& p : {home.root(), home.at("morvastel.txt"), tree.root(), tree.at("theirs"),
+                            tree.at("theirs/sub")}) {
+    fs::permissions(p, readable);
+  }
+  fs::permissions(programs.preview, readable);
+  fs::permissions(tree.at("sticky"), fs::perms::all | fs::perms::sticky_bit);
+  // The user's own file in the sticky directory, which it may remove.
+  ASSERT_EQ(std::system(("setpriv --reuid=65534 --regid=65534 --clear-groups touch " +
+                         tree.at("sticky/mine.obj").string())
+                            .c_str()),
+            0);
+  child_process p(setpriv, {setpriv, "--reuid=65534", "--regid=65534", "--clear-groups",
+                            programs.preview, tree.str()});
+  ASSERT_EQ(p.wait_exit(line_timeout), 0) << p.err();
+  EXPECT_EQ(printed(p.out(), newline), path_set{tree.at("sticky/mine.obj").string()});
+  EXPECT_NE(p.err().find("; 3 not permitted"), std::string::npos) << p.err();
+}
+
 // On Windows a link to a directory is listed as a link, and the file deletion fails on it.
 TEST(PreviewAgainstCleaner, OnWindowsALinkToADirectoryIsNotShown) {
   if (!on_windows) {
