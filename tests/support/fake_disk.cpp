@@ -322,12 +322,17 @@ void fake_disk::status_for_deletion(const common::file_list& list,
   }
 }
 
+// The node a full path names, where it lies below the root.
+const fake_disk::node* fake_disk::node_at(const std::string& path) const {
+  if (path.substr(0, root_path_.size()) != root_path_) {
+    return nullptr;
+  }
+  return find(std::string_view(path).substr(root_path_.size()));
+}
+
 std::optional<common::file_identity> fake_disk::identity_of(const std::string& path) {
   record(call_kind::followed_path, path);
-  if (path.substr(0, root_path_.size()) != root_path_) {
-    return std::nullopt;
-  }
-  const node* n = find(std::string_view(path).substr(root_path_.size()));
+  const node* n = node_at(path);
   if (n == nullptr) {
     return std::nullopt;
   }
@@ -336,10 +341,7 @@ std::optional<common::file_identity> fake_disk::identity_of(const std::string& p
 
 std::optional<common::file_identity> fake_disk::entry_identity_of(const std::string& path) {
   record(call_kind::asked_entry, path);
-  if (path.substr(0, root_path_.size()) != root_path_) {
-    return std::nullopt;
-  }
-  const node* n = find(std::string_view(path).substr(root_path_.size()));
+  const node* n = node_at(path);
   if (n == nullptr) {
     return std::nullopt;
   }
