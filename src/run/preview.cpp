@@ -18,6 +18,9 @@ namespace morvastel::run {
 namespace {
 
 constexpr std::string_view out_of_memory = "morvastel-preview: out of memory\n";
+constexpr std::string_view inexact_argument =
+    "morvastel-preview: an argument holds characters that this system's code page cannot "
+    "write\n";
 
 // Writes entries' full paths as the walk joined them, composing each directory's path once
 // for all the entries that follow in it.
@@ -150,8 +153,12 @@ int preview_entry(int argc, char** argv) {
   try {
     const auto disk = platform::make_native_disk();
     program_services services = native_services(*disk, out, err);
-    const std::vector<std::string> args(argv, argv + argc);
-    const int status = run_preview(args, services);
+    const platform::command_line line = platform::read_command_line(argc, argv);
+    if (!line.exact) {
+      err.write(inexact_argument);
+      return 2;
+    }
+    const int status = run_preview(line.args, services);
     out.flush();
     return status;
   } catch (const std::bad_alloc&) {

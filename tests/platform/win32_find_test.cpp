@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/win32/code_page.hpp"
 #include "platform/win32/find_files.hpp"
 #include "support/exact_files_win32.hpp"
 #include "support/special_files.hpp"
@@ -26,9 +27,15 @@ listed names_of(const dir_listing& listing) {
   return out;
 }
 
+std::wstring wide(const std::string& path) {
+  std::wstring out;
+  EXPECT_TRUE(widen(path, out)) << path;
+  return out;
+}
+
 listed find_with(const std::string& dir, find_call call) {
   dir_listing listing;
-  EXPECT_EQ(find_names(dir, call, listing), find_result::listed) << dir;
+  EXPECT_EQ(find_names(wide(dir), call, listing), find_result::listed) << dir;
   return names_of(listing);
 }
 
@@ -58,7 +65,7 @@ TEST(Win32Find, BothCallsListTheSameNamesInTheSameOrder) {
     EXPECT_GE(fast.size(), 2U);  // "." and ".." at least
     dir_listing listing;
     dir_finder finder;
-    finder.list(dir, listing);
+    finder.list(wide(dir), listing);
     EXPECT_EQ(names_of(listing), fast);
   }
   const listed top = find_with(t.str(), find_call::basic_large_fetch);
@@ -87,7 +94,7 @@ TEST(Win32Find, WhatCannotBeListedGivesNothingWithEitherCall) {
   for (const find_call call : {find_call::basic_large_fetch, find_call::classic}) {
     for (const std::string& dir : {t.at("plain").string(), t.at("missing").string()}) {
       dir_listing listing;
-      EXPECT_EQ(find_names(dir, call, listing), find_result::failed) << dir;
+      EXPECT_EQ(find_names(wide(dir), call, listing), find_result::failed) << dir;
       EXPECT_TRUE(listing.items.empty());
     }
   }

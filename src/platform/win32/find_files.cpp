@@ -1,6 +1,7 @@
 #include "platform/win32/find_files.hpp"
 
-#include "common/path_syntax.hpp"
+#include "platform/win32/code_page.hpp"
+#include "platform/win32/exact_path.hpp"
 #include "platform/win32/windows_api.hpp"
 
 namespace morvastel::platform::win32 {
@@ -18,20 +19,23 @@ entry_kind kind_from_attributes(std::uint32_t attributes) {
 
 namespace {
 
-HANDLE find_first(const std::string& pattern, find_call call, WIN32_FIND_DATAA& found) {
+HANDLE find_first(const std::wstring& pattern, find_call call, WIN32_FIND_DATAW& found) {
   if (call == find_call::classic) {
-    return ::FindFirstFileA(pattern.c_str(), &found);
+    return ::FindFirstFileW(pattern.c_str(), &found);
   }
-  return ::FindFirstFileExA(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch,
+  return ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch,
                             nullptr, FIND_FIRST_EX_LARGE_FETCH);
 }
 
 }  // namespace
 
-find_result find_names(const std::string& dir, find_call call, dir_listing& out) {
-  std::string pattern = dir;
-  common::append_name(pattern, "*", common::windows_syntax);
-  WIN32_FIND_DATAA found{};
+find_result find_names(const std::wstring& dir, find_call call, dir_listing& out) {
+  std::wstring pattern = dir;
+  if (needs_separator_after(pattern)) {
+    pattern.push_back(L'\\');
+  }
+  pattern.push_back(L'*');
+  WIN32_FIND_DATAW found{};
   const HANDLE listing = find_first(pattern, call, found);
   if (listing == INVALID_HANDLE_VALUE) {
     // Before Windows 7 the information level and the flag are unknown, and refused so.
@@ -39,14 +43,21 @@ find_result find_names(const std::string& dir, find_call call, dir_listing& out)
                ? find_result::refused
                : find_result::failed;
   }
+  std::string bytes;
   do {
-    out.add(found.cFileName, kind_from_attributes(found.dwFileAttributes), 0);
-  } while (::FindNextFileA(listing, &found) != 0);
+    const std::wstring_view wide(found.cFileName);
+    const entry_kind kind = kind_from_attributes(found.dwFileAttributes);
+    if (narrow(wide, bytes)) {
+      out.add(bytes, kind, 0);
+    } else {
+      out.add(bytes, kind, 0, native_of(wide));
+    }
+  } while (::FindNextFileW(listing, &found) != 0);
   ::FindClose(listing);
   return find_result::listed;
 }
 
-void dir_finder::list(const std::string& dir, dir_listing& out) {
+void dir_finder::list(const std::wstring& dir, dir_listing& out) {
   if (find_names(dir, call_, out) != find_result::refused) {
     return;
   }

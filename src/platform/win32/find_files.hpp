@@ -9,9 +9,9 @@ namespace morvastel::platform::win32 {
 
 // The two ways of listing a directory, which must give the same names in the same order.
 enum class find_call : std::uint8_t {
-  // FindFirstFileExA without short names and with larger reads: from Windows 7 on.
+  // FindFirstFileExW without short names and with larger reads: from Windows 7 on.
   basic_large_fetch,
-  // FindFirstFileA: every version.
+  // FindFirstFileW: every version.
   classic,
 };
 
@@ -25,13 +25,14 @@ enum class find_result : std::uint8_t {
 entry_kind kind_from_attributes(std::uint32_t attributes);
 
 // Adds the names of the directory `dir` (a path in plain or exact form) to `out`, "." and ".."
-// included, with the kind their attributes give.
-find_result find_names(const std::string& dir, find_call call, dir_listing& out);
+// included, with the kind their attributes give: each name as the bytes of the code page
+// (code_page.hpp), with its wide name as its native name where those bytes do not spell it.
+find_result find_names(const std::wstring& dir, find_call call, dir_listing& out);
 
 // Lists with the faster call for as long as the system takes it.
 class dir_finder {
  public:
-  void list(const std::string& dir, dir_listing& out);
+  void list(const std::wstring& dir, dir_listing& out);
 
  private:
   find_call call_{find_call::basic_large_fetch};

@@ -1,8 +1,11 @@
-// The Windows file system through the ANSI calls. Windows lists, opens and deletes by path, so
+// The Windows file system through the wide calls. Windows lists, opens and deletes by path, so
 // the paths must not lead elsewhere than where the walk saw them:
+// - each name is reached by its own wide name, never by the bytes the selection matches,
+//   which the code page may write only approximately (code_page.hpp);
 // - each name is reached as it was listed: by the plain path while Win32 path parsing leaves
-//   every name on the way as it is, by the exact ("\\?\") form from the first name it would
-//   change, and not at all where no form reaches it (exact_path.hpp);
+//   every name on the way as it is and the path stays within MAX_PATH, by the exact ("\\?\")
+//   form from the first name it would change or where the path grows longer, and not at all
+//   where no form reaches it (exact_path.hpp);
 // - every directory that is listed, and every directory that holds deleted entries, is held
 //   open from the start down without delete sharing while it is used, so that it cannot be
 //   renamed or replaced, and is checked to be a directory and no reparse point (held_dir.hpp,
@@ -13,6 +16,7 @@
 #include <vector>
 
 #include "platform/disk_interface.hpp"
+#include "platform/win32/code_page.hpp"
 #include "platform/win32/config_input.hpp"
 #include "platform/win32/dir_chain.hpp"
 #include "platform/win32/exact_path.hpp"
@@ -44,15 +48,25 @@ entry_kind kind_of_attributes(DWORD attributes) {
 class win32_disk final : public disk_interface {
  public:
   dir_handle open_dir(dir_handle parent, const std::string& path, std::string_view name) override {
+    return open_listed_dir(parent, path, name, {});
+  }
+
+  dir_handle open_listed_dir(dir_handle parent, const std::string& path, std::string_view name,
+                             std::string_view native) override {
     if (parent == no_dir) {
-      return add(win32::open_held_dir(path, true, std::nullopt), dir_address::of_start(path));
+      return open_root(path);
     }
     const listed_dir* above = find(parent);
     if (above == nullptr) {
       return no_dir;
     }
-    dir_address address = above->address.below(name);
-    const std::string* exact_or_plain = address.path();
+    if (!native.empty()) {
+      name_ = win32::wide_of_native(native);
+    } else if (!win32::widen(name, name_)) {
+      return no_dir;
+    }
+    dir_address address = above->address.below(name_);
+    const std::wstring* exact_or_plain = address.path();
     if (exact_or_plain == nullptr) {
       return no_dir;  // a name that nothing reaches as listed: the directory counts as empty
     }
@@ -61,10 +75,15 @@ class win32_disk final : public disk_interface {
   }
 
   dir_handle open_start(const common::file_list& list) override {
-    win32::held_dir held = win32::open_held_dir(list.root(), true, std::nullopt);
+    start_ = win32::held_start{};
     start_.serial = list.serial();
+    std::wstring root;
+    if (!win32::widen(list.root(), root)) {
+      return no_dir;
+    }
+    win32::held_dir held = win32::open_held_dir(root, true, std::nullopt);
     start_.handle = duplicate(held.handle);
-    start_.address = dir_address::of_start(list.root());
+    start_.address = dir_address::of_start(root);
     return add(std::move(held), start_.address);
   }
 
@@ -74,12 +93,14 @@ class win32_disk final : public disk_interface {
       return std::nullopt;
     }
     // The listing gives no file ids at all, so none can mislead.
-    return common::dir_identity{d->dir.id, true};
+    return d->dir.id;
   }
 
   void read_dir(dir_handle dir, const std::string& /*path*/, dir_listing& out) override {
     if (const listed_dir* d = find(dir)) {
-      finder_.list(*d->address.path(), out);
+      if (const std::wstring* path = d->address.path()) {
+        finder_.list(*path, out);
+      }
     }
   }
 
@@ -93,33 +114,36 @@ class win32_disk final : public disk_interface {
   entry_kind query_kind(dir_handle parent, const std::string& path,
                         std::string_view name) override {
     if (parent == no_dir) {
-      return kind_of_attributes(::GetFileAttributesA(path.c_str()));
+      return win32::widen(path, path_) ? kind_of_attributes(::GetFileAttributesW(path_.c_str()))
+                                       : entry_kind::other;
     }
     const listed_dir* above = find(parent);
-    if (above == nullptr || !above->address.path_of(name, path_)) {
+    if (above == nullptr || !win32::widen(name, name_) || !above->address.path_of(name_, path_)) {
       return entry_kind::other;
     }
-    return kind_of_attributes(::GetFileAttributesA(path_.c_str()));
+    return kind_of_attributes(::GetFileAttributesW(path_.c_str()));
   }
 
   void delete_file(const common::file_list& list, const common::file_entry& entry) override {
-    if (const std::string* path = path_of(list, entry)) {
-      ::DeleteFileA(path->c_str());
+    if (const std::wstring* path = path_of(list, entry)) {
+      ::DeleteFileW(path->c_str());
     }
   }
 
   std::optional<common::file_identity> identity_at(const common::file_list& list,
                                                    const common::file_entry& entry) override {
-    const std::string* path = path_of(list, entry);
+    const std::wstring* path = path_of(list, entry);
     return path == nullptr ? std::nullopt : win32::identity_of_path(*path, false);
   }
 
   std::optional<common::file_identity> identity_of(const std::string& path) override {
-    return win32::identity_of_path(path, true);
+    std::wstring wide;
+    return win32::widen_path(path, wide) ? win32::identity_of_path(wide, true) : std::nullopt;
   }
 
   std::unique_ptr<input_file> open_input(const std::string& path) override {
-    return win32::open_config_input(path);
+    std::wstring wide;
+    return win32::widen_path(path, wide) ? win32::open_config_input(wide) : nullptr;
   }
 
  private:
@@ -152,11 +176,20 @@ class win32_disk final : public disk_interface {
     return &open_[static_cast<std::size_t>(dir)];
   }
 
+  dir_handle open_root(const std::string& path) {
+    std::wstring root;
+    if (!win32::widen(path, root)) {
+      return no_dir;
+    }
+    return add(win32::open_held_dir(root, true, std::nullopt), dir_address::of_start(root));
+  }
+
   // The path by which the entry is reached while the chain holds its directories; nullptr
   // where a directory on the way failed its check or no path reaches the entry as listed.
-  const std::string* path_of(const common::file_list& list, const common::file_entry& entry) {
+  const std::wstring* path_of(const common::file_list& list, const common::file_entry& entry) {
     const dir_address* dir = chain_.reach(list, entry.dir());
-    if (dir == nullptr || !dir->path_of(entry.name(), path_)) {
+    if (dir == nullptr || !win32::wide_name(list, entry.name(), name_) ||
+        !dir->path_of(name_, path_)) {
       return nullptr;
     }
     return &path_;
@@ -167,7 +200,8 @@ class win32_disk final : public disk_interface {
   std::vector<dir_handle> free_;
   win32::held_start start_;
   win32::dir_chain chain_{start_};
-  std::string path_;
+  std::wstring name_;  // kept for their buffers
+  std::wstring path_;
 };
 
 }  // namespace
