@@ -229,5 +229,40 @@ TEST(Win32Names, ATreeAThousandCharactersDeepIsCleanedToTheBottom) {
   EXPECT_TRUE(exists_exactly(t.root() / fs::path(relative).make_preferred()));
 }
 
+TEST(Win32Names, ADriveAloneNamesItsCurrentDirectoryNotItsRoot) {
+  // Drive Q: of the test's own, whose root is `drive`.
+  exact_tree drive;
+  drive.file("top.obj", "precious");
+  drive.file("tree/x.obj");
+  drive.file("tree/sub/y.obj");
+  const std::string link = "$WINEPREFIX/dosdevices/q:";
+  if (!testing::run_on_host("ln -sfn '" + testing::host_path_of(drive.root()) + "' " + link,
+                            std::chrono::seconds(30))) {
+    GTEST_SKIP() << "no host to map a drive letter";
+  }
+  struct unmap {
+    std::string link;
+    ~unmap() {
+      testing::run_on_host("rm -f " + link, std::chrono::seconds(30));
+    }
+  } const unmapped{link};
+  ASSERT_NE(::GetFileAttributesW(L"Q:\\tree\\x.obj"), INVALID_FILE_ATTRIBUTES);
+  const fs::path before = fs::current_path();
+  ASSERT_NE(::SetCurrentDirectoryW(L"Q:\\tree"), 0);
+  const auto disk = make_native_disk();
+  const common::file_list list = walk::build_file_list("Q:", *disk, common::windows_syntax);
+  std::vector<std::string> paths;
+  for (const common::file_entry& e : list.entries()) {
+    paths.push_back(list.path_of(e));
+  }
+  std::sort(paths.begin(), paths.end());
+  EXPECT_EQ(paths, (std::vector<std::string>{"Q:sub", "Q:sub\\y.obj", "Q:x.obj"}));
+  delete_all(*disk, list);
+  ::SetCurrentDirectoryW(before.c_str());
+  EXPECT_FALSE(drive.exists("tree/x.obj"));
+  EXPECT_FALSE(drive.exists("tree/sub/y.obj"));
+  EXPECT_EQ(drive.read("top.obj"), "precious");
+}
+
 }  // namespace
 }  // namespace morvastel::platform

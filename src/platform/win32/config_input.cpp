@@ -16,10 +16,13 @@ namespace {
 // The system's legacy ANSI code page, which the process's own is not where the manifest made
 // it UTF-8; 0 where it cannot be had.
 UINT system_ansi_code_page() {
+  constexpr LCTYPE query = LOCALE_IDEFAULTANSICODEPAGE | LOCALE_RETURN_NUMBER;
   DWORD code_page = 0;
-  if (::GetLocaleInfoEx(
-          LOCALE_NAME_SYSTEM_DEFAULT, LOCALE_IDEFAULTANSICODEPAGE | LOCALE_RETURN_NUMBER,
-          reinterpret_cast<LPWSTR>(&code_page), sizeof code_page / sizeof(wchar_t)) == 0) {
+  auto* const answer = reinterpret_cast<LPWSTR>(&code_page);
+  constexpr int answer_size = sizeof code_page / sizeof(wchar_t);
+  // Wine knows no system locale by that name, only by its number.
+  if (::GetLocaleInfoEx(LOCALE_NAME_SYSTEM_DEFAULT, query, answer, answer_size) == 0 &&
+      ::GetLocaleInfoW(::GetSystemDefaultLCID(), query, answer, answer_size) == 0) {
     return 0;
   }
   return code_page;
