@@ -70,7 +70,8 @@ class win32_disk final : public disk_interface {
     if (exact_or_plain == nullptr) {
       return no_dir;  // a name that nothing reaches as listed: the directory counts as empty
     }
-    win32::held_dir held = win32::open_held_dir(*exact_or_plain, false, std::nullopt);
+    win32::held_dir held = win32::open_held_dir(
+        *exact_or_plain, false, std::nullopt, static_cast<std::uint32_t>(above->dir.id.id.device));
     return add(std::move(held), std::move(address));
   }
 
@@ -133,7 +134,15 @@ class win32_disk final : public disk_interface {
   std::optional<common::file_identity> identity_at(const common::file_list& list,
                                                    const common::file_entry& entry) override {
     const std::wstring* path = path_of(list, entry);
-    return path == nullptr ? std::nullopt : win32::identity_of_path(*path, false);
+    if (path == nullptr) {
+      return std::nullopt;
+    }
+    // Below the list's root, on its volume.
+    const std::optional<common::dir_identity>& root =
+        list.dir(common::file_list::root_dir).identity;
+    return win32::identity_of_path(
+        *path, false,
+        root ? std::optional(static_cast<std::uint32_t>(root->id.device)) : std::nullopt);
   }
 
   std::optional<common::file_identity> identity_of(const std::string& path) override {
