@@ -12,7 +12,9 @@
 //   dir_chain.hpp).
 // Windows itself refuses to delete a file held open without delete sharing (the
 // configuration) and the running image.
+#include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/disk_interface.hpp"
@@ -22,6 +24,7 @@
 #include "platform/win32/exact_path.hpp"
 #include "platform/win32/find_files.hpp"
 #include "platform/win32/held_dir.hpp"
+#include "platform/win32/under_wine.hpp"
 #include "platform/win32/windows_api.hpp"
 
 namespace morvastel::platform {
@@ -83,6 +86,7 @@ class win32_disk final : public disk_interface {
       return no_dir;
     }
     win32::held_dir held = win32::open_held_dir(root, true, std::nullopt);
+    trust_ids_of(held);
     start_.handle = duplicate(held.handle);
     start_.address = dir_address::of_start(root);
     return add(std::move(held), start_.address);
@@ -93,14 +97,15 @@ class win32_disk final : public disk_interface {
     if (d == nullptr) {
       return std::nullopt;
     }
-    // The listing gives no file ids at all, so none can mislead.
-    return d->dir.id;
+    common::dir_identity id = d->dir.id;
+    id.listed_ids_reliable = ids_trusted_;
+    return id;
   }
 
   void read_dir(dir_handle dir, const std::string& /*path*/, dir_listing& out) override {
     if (const listed_dir* d = find(dir)) {
       if (const std::wstring* path = d->address.path()) {
-        finder_.list(*path, out);
+        finder_.list(d->dir.handle.get(), *path, out);
       }
     }
   }
@@ -190,7 +195,25 @@ class win32_disk final : public disk_interface {
     if (!win32::widen(path, root)) {
       return no_dir;
     }
-    return add(win32::open_held_dir(root, true, std::nullopt), dir_address::of_start(root));
+    win32::held_dir held = win32::open_held_dir(root, true, std::nullopt);
+    trust_ids_of(held);
+    return add(std::move(held), dir_address::of_start(root));
+  }
+
+  // Whether the ids the walk's listings give are the files' own: listed through the handles,
+  // on a file system with stable ids. FAT makes them up, a share's may change, and under wine
+  // they are the host's inode numbers, whatever its file system: every volume says "NTFS"
+  // there.
+  void trust_ids_of(const win32::held_dir& start) {
+    ids_trusted_ = false;
+    if (!start.handle.valid() || win32::under_wine() || !finder_.probe(start.handle.get())) {
+      return;
+    }
+    std::array<wchar_t, MAX_PATH + 1> file_system{};
+    ids_trusted_ = ::GetVolumeInformationByHandleW(start.handle.get(), nullptr, 0, nullptr, nullptr,
+                                                   nullptr, file_system.data(),
+                                                   static_cast<DWORD>(file_system.size())) != 0 &&
+                   std::wstring_view(file_system.data()) == L"NTFS";
   }
 
   // The path by which the entry is reached while the chain holds its directories; nullptr
@@ -205,6 +228,7 @@ class win32_disk final : public disk_interface {
   }
 
   win32::dir_finder finder_;
+  bool ids_trusted_{};
   std::vector<listed_dir> open_;  // dir_handle is an index into this
   std::vector<dir_handle> free_;
   win32::held_start start_;
