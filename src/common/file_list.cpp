@@ -58,6 +58,10 @@ void file_list::add_dir_entry(std::uint32_t dir, bool has_children, std::uint64_
   entries_.emplace_back(dir_name(dir), dirs_[dir].parent, has_children, id, true);
 }
 
+void file_list::set_native_name(std::string_view listed, std::string_view native) {
+  natives_[listed.data()] = store(native);
+}
+
 // Joins the names from the root down to `dir` onto `out`, as the walk joined them.
 void file_list::append_dirs(std::uint32_t dir, std::string& out) const {
   std::vector<std::uint32_t> up;

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "common/ends_with.hpp"
@@ -70,6 +71,17 @@ class file_list {
   void add(std::uint32_t dir, std::string_view name, bool has_children, std::uint64_t id);
   // Appends the entry of a recorded directory itself (after its contents).
   void add_dir_entry(std::uint32_t dir, bool has_children, std::uint64_t id);
+  // Records the platform's own spelling of a name the list holds (an entry's or a
+  // directory's, which its entry shares), where the listed bytes do not reach the file.
+  void set_native_name(std::string_view listed, std::string_view native);
+  // The native name recorded for `listed`, a name the list holds; empty where there is none.
+  std::string_view native_name(std::string_view listed) const {
+    if (natives_.empty()) {
+      return {};
+    }
+    const auto found = natives_.find(listed.data());
+    return found == natives_.end() ? std::string_view() : found->second;
+  }
 
   const std::deque<file_entry>& entries() const {
     return entries_;
@@ -115,6 +127,8 @@ class file_list {
   std::deque<dir_record> dirs_;
   std::deque<file_entry> entries_;
   std::vector<std::unique_ptr<char[]>> blocks_;
+  // Few names have one: by where the name is kept.
+  std::unordered_map<const char*, std::string_view> natives_;
   char* free_{};
   std::size_t free_size_{};
 };

@@ -1,15 +1,11 @@
 #include "config/config_path.hpp"
 
-#include <algorithm>
-
 namespace morvastel::config {
 namespace {
 
 // Everything up to and including the last separator; empty when there is none.
 std::string_view directory_part(std::string_view path, common::path_syntax syntax) {
-  const auto last =
-      std::find_if(path.rbegin(), path.rend(), [&](char c) { return syntax.is_separator(c); });
-  return path.substr(0, static_cast<std::size_t>(path.rend() - last));
+  return path.substr(0, syntax.after_last_separator(path));
 }
 
 }  // namespace

@@ -10,12 +10,10 @@ namespace morvastel::platform {
 // The program's arguments, the program's own path first, as the user meant them. On Windows
 // the C runtime reads a backslash before a quote as a literal quote and leaves the quotes
 // open, so the tab-completed "C:\My Build\" arrives as C:\My Build" and takes what follows
-// with it. Windows names cannot hold a quote: in an argument that holds one, the part before
-// the first quote is the path, given its backslash back, and what follows, split at blanks,
-// are further arguments, repaired the same way. Elsewhere the arguments are taken as they are.
-std::vector<std::string> arguments_as_meant(int argc, char** argv);
-
-// The same repair of the arguments after the program's own path, on its own.
+// with it. Windows names cannot hold a quote: in an argument after the program's path that
+// holds one, the part before the first quote is the path, given its backslash back, and what
+// follows, split at blanks, are further arguments, repaired the same way. Elsewhere the
+// arguments are taken as they are.
 std::vector<std::string> repair_quoted_arguments(const std::vector<std::string>& args);
 
 // True when the process's console is its own alone, with standard input and output on it:

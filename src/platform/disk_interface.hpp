@@ -23,28 +23,42 @@ enum class entry_kind : std::uint8_t {
 };
 
 // One directory's names, exactly as the platform listed them, "." and ".." included.
+//
+// A name is the bytes that the selection matches. Where those bytes do not reach the entry
+// (a Windows name that the code page cannot write), the listing also gives the platform's own
+// spelling of it, its native name, by which the disk reaches that entry and no other.
 struct dir_listing {
   struct item {
     std::uint32_t name_offset;
     std::uint16_t name_size;  // a name is at most a few hundred bytes on every platform
     entry_kind kind;
     std::uint64_t id;  // d_ino on POSIX, 0 where the platform gives none
+    std::uint32_t native_offset{};
+    std::uint16_t native_size{};  // 0: the name's bytes reach the entry
   };
 
   std::string names;
+  std::string natives;
   std::vector<item> items;
 
   void clear() {
     names.clear();
+    natives.clear();
     items.clear();
   }
-  void add(std::string_view name, entry_kind kind, std::uint64_t id) {
-    items.push_back(item{static_cast<std::uint32_t>(names.size()),
-                         static_cast<std::uint16_t>(name.size()), kind, id});
+  void add(std::string_view name, entry_kind kind, std::uint64_t id, std::string_view native = {}) {
+    items.push_back(item{
+        static_cast<std::uint32_t>(names.size()), static_cast<std::uint16_t>(name.size()), kind, id,
+        static_cast<std::uint32_t>(natives.size()), static_cast<std::uint16_t>(native.size())});
     names.append(name);
+    natives.append(native);
   }
   std::string_view name(const item& i) const {
     return std::string_view(names).substr(i.name_offset, i.name_size);
+  }
+  // The native name; empty where the name's bytes reach the entry.
+  std::string_view native_name(const item& i) const {
+    return std::string_view(natives).substr(i.native_offset, i.native_size);
   }
 };
 
@@ -99,9 +113,11 @@ class disk_interface {
 
   virtual ~disk_interface() = default;
 
-  // Opens the directory `name` inside the open directory `parent` for listing; a link is
-  // never opened as a directory. Returns no_dir where it cannot be opened.
-  virtual dir_handle open_dir(dir_handle parent, std::string_view name) = 0;
+  // Opens the directory `name` inside the open directory `parent` for listing; `native` is
+  // its native name where the listing gave one (dir_listing::native_name), empty otherwise. A
+  // link is never opened as a directory. Returns no_dir where it cannot be opened.
+  virtual dir_handle open_dir(dir_handle parent, std::string_view name,
+                              std::string_view native) = 0;
   // Opens the walk's start, `list.root()`, by its path as given (links in it are the user's
   // and are followed), and keeps the directory itself until the next start is opened or the
   // disk goes, whatever is done with the returned handle: the deletion of `list` then works

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/file_identity.hpp"
 #include "common/path_syntax.hpp"
@@ -21,6 +22,20 @@ std::uint32_t tick_ms();
 
 // The real location of the running executable; empty where it cannot be found.
 std::string executable_path();
+
+// The program's arguments as the byte strings the program works with.
+struct command_line {
+  std::vector<std::string> args;
+  // False where an argument after the program's own path does not spell what the user gave:
+  // on Windows the code page may write a character only as a look-alike ("Ｂuild" as
+  // "Build", fullwidth dots as ".."), and those bytes name another directory.
+  bool exact{true};
+};
+
+// The command line of `main`. On Windows each argument is checked against the wide command
+// line; a program path that is not exact is replaced by the real executable's, so that the
+// configuration is looked for beside the program itself, not beside a look-alike.
+command_line read_command_line(int argc, char** argv);
 
 // Which file the running program was loaded from, whatever its path names by now; nullopt
 // where the platform cannot tell, or keeps the running image from being deleted itself.

@@ -22,6 +22,10 @@ namespace morvastel::run {
 namespace {
 
 constexpr std::string_view out_of_memory = "morvastel: out of memory, nothing more is deleted\n";
+// The directory the user named could be reached only by another name: nothing is listed.
+constexpr std::string_view inexact_argument =
+    "morvastel: the directory's name holds characters that this system's code page cannot "
+    "write\n";
 
 // What the configuration phase says of a file it could not read whole, or at all. The
 // messages stand between the phase's announcement and its closing text: one that names the
@@ -116,7 +120,12 @@ int main_entry(int argc, char** argv) {
     {
       const auto disk = platform::make_native_disk();
       program_services services = native_services(*disk, out, err);
-      result = run_program(platform::arguments_as_meant(argc, argv), services);
+      const platform::command_line line = platform::read_command_line(argc, argv);
+      if (!line.exact) {
+        err.write(inexact_argument);
+        return 2;
+      }
+      result = run_program(platform::repair_quoted_arguments(line.args), services);
     }
     // The disk is gone with the directories it held for the deletion: while the program waits
     // they are the user's again. Only the configuration stays held.

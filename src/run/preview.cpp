@@ -28,6 +28,9 @@ namespace morvastel::run {
 namespace {
 
 constexpr std::string_view out_of_memory = "morvastel-preview: out of memory\n";
+constexpr std::string_view inexact_argument =
+    "morvastel-preview: an argument holds characters that this system's code page cannot "
+    "write\n";
 
 // Writes entries' full paths as the walk joined them, composing each directory's path once
 // for all the entries that follow in it.
@@ -251,7 +254,12 @@ int preview_entry(int argc, char** argv) {
   try {
     const auto disk = platform::make_native_disk();
     program_services services = native_services(*disk, out, err);
-    return run_preview(platform::arguments_as_meant(argc, argv), services);
+    const platform::command_line line = platform::read_command_line(argc, argv);
+    if (!line.exact) {
+      err.write(inexact_argument);
+      return 2;
+    }
+    return run_preview(platform::repair_quoted_arguments(line.args), services);
   } catch (const std::bad_alloc&) {
     out.flush();
     err.write(out_of_memory);

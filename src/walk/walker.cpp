@@ -75,18 +75,27 @@ common::file_list build_file_list(walk_start start, disk_interface& disk) {
     if (kind == entry_kind::unknown) {
       kind = disk.query_kind(f.handle, name);
     }
+    const std::string_view native = f.listing.native_name(item);
     if (kind != entry_kind::directory) {
       list.add(f.dir, name, false, item.id);
+      if (!native.empty()) {
+        list.set_native_name(list.entries().back().name(), native);
+      }
       continue;
     }
-    // `f` and the name it holds move if `frames` grows: the list keeps a copy of the name.
+    // `f` and the names it holds move if `frames` grows: the list keeps copies of the name
+    // and of the native name.
     const disk_interface::dir_handle parent = f.handle;
     const std::uint32_t record = list.add_dir(f.dir, name);
+    if (!native.empty()) {
+      list.set_native_name(list.dir_name(record), native);
+    }
     if (depth == frames.size()) {
       frames.emplace_back();
     }
     frame& child = frames[depth++];
-    child.handle = disk.open_dir(parent, list.dir_name(record));
+    child.handle =
+        disk.open_dir(parent, list.dir_name(record), list.native_name(list.dir_name(record)));
     list.set_identity(record, disk.identify_dir(child.handle));
     child.dir = record;
     child.id = item.id;

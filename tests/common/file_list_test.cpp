@@ -67,7 +67,7 @@ TEST(FileList, ComposesPathsAsTheWalkJoinsThem) {
   const example examples[] = {
       {"D", posix_syntax, "D/S/x"},         {"D/", posix_syntax, "D/S/x"},
       {"/", posix_syntax, "/S/x"},          {"D\\", posix_syntax, "D\\/S/x"},
-      {"C:\\", windows_syntax, "C:\\S\\x"}, {"C:", windows_syntax, "C:\\S\\x"},
+      {"C:\\", windows_syntax, "C:\\S\\x"}, {"C:", windows_syntax, "C:S\\x"},
       {"D/", windows_syntax, "D/S\\x"},     {"", posix_syntax, "/S/x"},
   };
   for (const example& e : examples) {
@@ -90,7 +90,7 @@ TEST(FileList, PathEndsWithAgreesWithTheComposedPath) {
       {"D/", posix_syntax, {{"D/a/b/c/d.o"}, {"D/e"}}},
       {"/", posix_syntax, {{"/x/y.obj"}, {"/z"}}},
       {"C:\\", windows_syntax, {{"C:\\out\\deep\\f.pdb"}, {"C:\\g"}}},
-      {"C:", windows_syntax, {{"C:\\out\\f.pdb"}}},
+      {"C:", windows_syntax, {{"C:out\\f.pdb"}}},
       {"t\\", posix_syntax, {{"t\\/obj/a\\b"}}},
   };
   for (const tree& t : trees) {

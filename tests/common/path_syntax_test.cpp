@@ -27,6 +27,11 @@ TEST(AppendName, AddsTheSeparatorOnlyWhereTheDirectoryLacksOne) {
       {"D/B", "x", windows_syntax, "D/B\\x"},
       {"C:\\", "a", windows_syntax, "C:\\a"},
       {".", "a", windows_syntax, ".\\a"},
+      // A drive alone is its current directory: "C:\\a" would be in its root.
+      {"C:", "a", windows_syntax, "C:a"},
+      {"C:x", "a", windows_syntax, "C:x\\a"},
+      {"1:", "a", windows_syntax, "1:\\a"},
+      {"C:", "a", posix_syntax, "C:/a"},
   };
   for (const example& e : examples) {
     std::string path = e.dir;
@@ -62,6 +67,44 @@ TEST(LastName, IsWhatFollowsTheLastSeparator) {
   for (const example& e : examples) {
     EXPECT_EQ(last_name(e.path, e.syntax), e.name) << e.path;
   }
+}
+
+// Code page 932's lead bytes: 0x81-0x9F and 0xE0-0xFC.
+constexpr lead_bytes cp932_lead = [] {
+  lead_bytes table;
+  for (unsigned b = 0x81; b <= 0xFC; ++b) {
+    table.lead[b] = b <= 0x9F || b >= 0xE0;
+  }
+  return table;
+}();
+constexpr path_syntax cp932_syntax{'\\', true, true, &cp932_lead};
+
+// In a double-byte code page the second byte of a character may be 0x5C, "\\": "\x95\x5C" is
+// one character. Only a byte that starts a character separates.
+TEST(PathSyntax, TheSecondByteOfAPairIsNoSeparator) {
+  struct example {
+    std::string path;
+    bool ends_with_separator;
+    std::string last_name;
+  };
+  const example examples[] = {
+      {"tree\\\x95\x5C", false, "\x95\x5C"},
+      {"tree\\\x95\x5C\\", true, ""},
+      {"tree\\\x95\x5C\x95\x5Cx.obj", false, "\x95\x5C\x95\x5Cx.obj"},
+      {"\x83\x5C\\in.obj", false, "in.obj"},
+      {"a\\\x95", false, "\x95"},       // a lead byte at the very end stands alone
+      {"a\x95\\b", false, "a\x95\\b"},  // and takes the byte after it
+      {"\xB1\\b", false, "b"},          // a character of one byte: half-width katakana
+  };
+  for (const example& e : examples) {
+    EXPECT_EQ(cp932_syntax.ends_with_separator(e.path), e.ends_with_separator) << e.path;
+    EXPECT_EQ(last_name(e.path, cp932_syntax), e.last_name) << e.path;
+  }
+  std::string dir = "tree\\\x95\x5C";
+  append_name(dir, "in.obj", cp932_syntax);
+  EXPECT_EQ(dir, "tree\\\x95\x5C\\in.obj");
+  // Read byte by byte, the same path ends with a separator.
+  EXPECT_TRUE(windows_syntax.ends_with_separator("tree\\\x95\x5C"));
 }
 
 }  // namespace

@@ -70,5 +70,25 @@ TEST(ConfigPath, IsTheProgramsDirectoryPartThenTheFileName) {
   }
 }
 
+TEST(ConfigPath, LooksAtCharactersInADoubleByteCodePage) {
+  // Code page 932: "\x95\x5C" is one character whose second byte is a backslash, and
+  // "\x83\x5C" another; a program in such a folder reads the file in that folder.
+  common::lead_bytes lead;
+  for (unsigned b = 0x81; b <= 0xFC; ++b) {
+    lead.lead[b] = b <= 0x9F || b >= 0xE0;
+  }
+  common::path_syntax syntax = common::windows_syntax;
+  syntax.pairs = &lead;
+  EXPECT_EQ(config_path_for("C:\\\x95\x5C\\clean.exe", syntax, ""), "C:\\\x95\x5C\\morvastel.txt");
+  EXPECT_EQ(config_path_for("tools\\\x83\x5C"
+                            "clean.exe",
+                            syntax, ""),
+            "tools\\morvastel.txt");
+  EXPECT_EQ(config_path_for("\x95\x5C"
+                            "clean.exe",
+                            syntax, "C:\\bin\\clean.exe"),
+            "C:\\bin\\morvastel.txt");
+}
+
 }  // namespace
 }  // namespace morvastel::config

@@ -264,7 +264,8 @@ TEST_F(Program, OutputThatCannotBeWrittenNeverStopsTheCleaning) {
 
 TEST_F(Program, AFileDeeperThanAnyFullPathCanReachIsDeleted) {
   if (!has_posix_files) {
-    GTEST_SKIP() << "paths past the Windows path length cannot be listed there";
+    GTEST_SKIP() << "wine reaches no path past the host's PATH_MAX; Win32Names cleans a tree "
+                    "1,000 characters deep";
   }
   // 300 levels of 30-byte names: paths of about 9,300 bytes, more than twice PATH_MAX.
   const std::string level(29, 'd');

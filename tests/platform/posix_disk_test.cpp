@@ -220,7 +220,7 @@ TEST(PosixDisk, KindsComeFromTheListingAndTheQueryAlike) {
     }
   }
   EXPECT_EQ(disk->query_kind(dir, "missing"), entry_kind::other);
-  EXPECT_EQ(disk->open_dir(dir, "l"), disk_interface::no_dir);
+  EXPECT_EQ(disk->open_dir(dir, "l", {}), disk_interface::no_dir);
   disk->close_dir(dir);
 }
 

@@ -30,7 +30,14 @@ std::map<std::string, entry_kind> listing_of(disk_interface& disk, const std::st
   disk.close_dir(dir);
   std::map<std::string, entry_kind> names;
   for (const dir_listing::item& i : listing.items) {
-    EXPECT_EQ(i.id, 0U);
+    // Each entry with its own file id.
+    const std::string name(listing.name(i));
+    if (name != "." && name != "..") {
+      std::string entry = path;
+      entry.append("\\").append(name);
+      const auto id = disk.identity_of(entry);
+      EXPECT_TRUE(id.has_value() && i.id == id->inode) << name;
+    }
     const bool fresh = names.emplace(std::string(listing.name(i)), i.kind).second;
     EXPECT_TRUE(fresh) << "listed twice: " << listing.name(i);
   }
@@ -130,7 +137,9 @@ TEST(Win32Disk, IdentitiesAreTheFilesOwnWhateverTheirName) {
   disk->close_dir(dir);
   ASSERT_TRUE(listed.has_value());
   EXPECT_EQ(listed->id, disk->identity_of(d));
-  EXPECT_TRUE(listed->listed_ids_reliable);  // the listing gives no ids that could mislead
+  // The listing's ids are trusted on NTFS, and never under wine, whose ids are the host's
+  // inode numbers whatever its file system.
+  EXPECT_EQ(listed->listed_ids_reliable, !testing::running_under_wine());
   // The held configuration is the file its path names, hard links included.
   const auto input = disk->open_input(t.at("a").string());
   ASSERT_NE(input, nullptr);

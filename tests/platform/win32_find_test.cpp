@@ -6,7 +6,9 @@
 #include <utility>
 #include <vector>
 
+#include "platform/win32/code_page.hpp"
 #include "platform/win32/find_files.hpp"
+#include "platform/win32/held_dir.hpp"
 #include "support/exact_files_win32.hpp"
 #include "support/special_files.hpp"
 
@@ -17,18 +19,25 @@ using testing::exact_tree;
 
 using listed = std::vector<std::pair<std::string, entry_kind>>;
 
-listed names_of(const dir_listing& listing) {
+// The find calls give no file ids; the listing through the handle gives each entry's.
+listed names_of(const dir_listing& listing, bool with_ids = false) {
   listed out;
   for (const dir_listing::item& i : listing.items) {
-    EXPECT_EQ(i.id, 0U);
+    EXPECT_EQ(i.id != 0, with_ids) << listing.name(i);
     out.emplace_back(listing.name(i), i.kind);
   }
   return out;
 }
 
+std::wstring wide(const std::string& path) {
+  std::wstring out;
+  EXPECT_TRUE(widen(path, out)) << path;
+  return out;
+}
+
 listed find_with(const std::string& dir, find_call call) {
   dir_listing listing;
-  EXPECT_EQ(find_names(dir, call, listing), find_result::listed) << dir;
+  EXPECT_EQ(find_names(wide(dir), call, listing), find_result::listed) << dir;
   return names_of(listing);
 }
 
@@ -56,10 +65,17 @@ TEST(Win32Find, BothCallsListTheSameNamesInTheSameOrder) {
     const listed fast = find_with(dir, find_call::basic_large_fetch);
     EXPECT_EQ(fast, find_with(dir, find_call::classic));
     EXPECT_GE(fast.size(), 2U);  // "." and ".." at least
+    const held_dir held = open_held_dir(wide(dir), true, std::nullopt);
+    ASSERT_TRUE(held.handle.valid());
     dir_listing listing;
+    EXPECT_EQ(list_handle(held.handle.get(), listing), find_result::listed);
+    EXPECT_EQ(names_of(listing, true), fast);
+    // Listed again through the same handle: from the start, not where the last one ended.
+    listing.clear();
     dir_finder finder;
-    finder.list(dir, listing);
-    EXPECT_EQ(names_of(listing), fast);
+    EXPECT_TRUE(finder.probe(held.handle.get()));
+    EXPECT_TRUE(finder.list(held.handle.get(), wide(dir), listing));
+    EXPECT_EQ(names_of(listing, true), fast);
   }
   const listed top = find_with(t.str(), find_call::basic_large_fetch);
   EXPECT_EQ(top.size(), 2U + 300U + 6U + (has_link ? 1U : 0U));
@@ -87,7 +103,7 @@ TEST(Win32Find, WhatCannotBeListedGivesNothingWithEitherCall) {
   for (const find_call call : {find_call::basic_large_fetch, find_call::classic}) {
     for (const std::string& dir : {t.at("plain").string(), t.at("missing").string()}) {
       dir_listing listing;
-      EXPECT_EQ(find_names(dir, call, listing), find_result::failed) << dir;
+      EXPECT_EQ(find_names(wide(dir), call, listing), find_result::failed) << dir;
       EXPECT_TRUE(listing.items.empty());
     }
   }

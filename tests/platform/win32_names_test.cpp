@@ -103,9 +103,10 @@ TEST(Win32Names, ADirectoryWhoseNameParsingWouldChangeListsItsOwnEntries) {
   EXPECT_EQ(got, expected);
 }
 
-TEST(Win32Names, ANameNoPathReachesAsListedIsPassedOver) {
-  // Names the ANSI listing gives with a separator in them, from characters the code page
-  // lacks: deleted by those names, they would reach files beside the tree.
+TEST(Win32Names, ALookAlikeOfASeparatorIsReachedAsItselfAndNothingBeside) {
+  // Names that the ANSI listing gave with a separator in them, from characters the code page
+  // lacks: deleted by those names, they would reach files beside the tree. Listed wide, they
+  // are reached by their own names.
   exact_tree base;
   base.file("victim", "precious");
   base.file("victim2", "precious");
@@ -127,14 +128,17 @@ TEST(Win32Names, ANameNoPathReachesAsListedIsPassedOver) {
   for (const common::file_entry& e : list.entries()) {
     names.emplace_back(e.name());
   }
-  // The listing as the code page writes it: look-alikes and all.
-  EXPECT_NE(std::find(names.begin(), names.end(), "..\\victim"), names.end());
-  EXPECT_EQ(std::find(names.begin(), names.end(), "in.obj"), names.end());
+  // No best-fit: no listed name holds a separator it did not have.
+  EXPECT_EQ(std::find(names.begin(), names.end(), "..\\victim"), names.end());
+  EXPECT_EQ(std::find(names.begin(), names.end(), "../victim2"), names.end());
+  EXPECT_NE(std::find(names.begin(), names.end(), "in.obj"), names.end());
   delete_all(*disk, list);
   EXPECT_EQ(base.read("victim"), "precious");
   EXPECT_EQ(base.read("victim2"), "precious");
-  EXPECT_TRUE(exists_exactly(tree / L"..\uFF3Cvictim"));
-  EXPECT_TRUE(exists_exactly(tree / L"..\uFF3CS" / L"in.obj"));
+  EXPECT_FALSE(exists_exactly(tree / L"..\uFF3Cvictim"));
+  EXPECT_FALSE(exists_exactly(tree / L"..\uFF0Fvictim2"));
+  EXPECT_FALSE(exists_exactly(tree / L"..\uFF3CS" / L"in.obj"));
+  EXPECT_TRUE(exists_exactly(tree / L"..\uFF3CS"));
   if (!host_names) {
     GTEST_SKIP() << "no host to make names Windows forbids";
   }
@@ -177,9 +181,10 @@ TEST(Win32Names, TheArgumentIsTheDirectoryWindowsReadsItAs) {
   }
 }
 
-TEST(Win32Names, PlainNamesUpToThePathLimitAreDeletedAsBefore) {
+TEST(Win32Names, PathsUpToThePathLimitAndPastItAreDeleted) {
   exact_tree t;
-  // A file whose path is the longest the ANSI calls take, and one longer than they take.
+  // A file whose path is the longest the calls take as it is, and one that only the exact
+  // form reaches.
   std::string dir = t.str();
   std::string relative;
   while (dir.size() < MAX_PATH - 40) {
@@ -195,7 +200,68 @@ TEST(Win32Names, PlainNamesUpToThePathLimitAreDeletedAsBefore) {
   const auto disk = make_native_disk();
   delete_all(*disk, list_below(t.str(), {fits, too_long}));
   EXPECT_FALSE(exists_below(t, fits));
-  EXPECT_TRUE(exists_below(t, too_long));
+  EXPECT_FALSE(exists_below(t, too_long));
+}
+
+TEST(Win32Names, ATreeAThousandCharactersDeepIsCleanedToTheBottom) {
+  exact_tree t;
+  // Under wine the host's PATH_MAX (4,096 bytes) bounds the depth: a thousand characters
+  // stays well within it.
+  std::string relative;
+  std::vector<std::string> files;
+  while (t.str().size() + relative.size() < 1000) {
+    relative += "level-" + std::to_string(files.size()) + "/";
+    files.push_back(relative + "f.obj");
+  }
+  make_exactly(t, files);
+  ASSERT_GE((t.root() / fs::path(files.back()).make_preferred()).string().size(), 1000U);
+  const auto disk = make_native_disk();
+  const common::file_list list = walk::build_file_list(t.str(), *disk, common::windows_syntax);
+  std::size_t listed_files = 0;
+  for (const common::file_entry& e : list.entries()) {
+    listed_files += e.name() == "f.obj" ? 1U : 0U;
+  }
+  EXPECT_EQ(listed_files, files.size());
+  delete_all(*disk, list);
+  for (const std::string& f : files) {
+    EXPECT_FALSE(exists_below(t, f)) << f.size();
+  }
+  EXPECT_TRUE(exists_exactly(t.root() / fs::path(relative).make_preferred()));
+}
+
+TEST(Win32Names, ADriveAloneNamesItsCurrentDirectoryNotItsRoot) {
+  // Drive Q: of the test's own, whose root is `drive`.
+  exact_tree drive;
+  drive.file("top.obj", "precious");
+  drive.file("tree/x.obj");
+  drive.file("tree/sub/y.obj");
+  const std::string link = "$WINEPREFIX/dosdevices/q:";
+  if (!testing::run_on_host("ln -sfn '" + testing::host_path_of(drive.root()) + "' " + link,
+                            std::chrono::seconds(30))) {
+    GTEST_SKIP() << "no host to map a drive letter";
+  }
+  struct unmap {
+    std::string link;
+    ~unmap() {
+      testing::run_on_host("rm -f " + link, std::chrono::seconds(30));
+    }
+  } const unmapped{link};
+  ASSERT_NE(::GetFileAttributesW(L"Q:\\tree\\x.obj"), INVALID_FILE_ATTRIBUTES);
+  const fs::path before = fs::current_path();
+  ASSERT_NE(::SetCurrentDirectoryW(L"Q:\\tree"), 0);
+  const auto disk = make_native_disk();
+  const common::file_list list = walk::build_file_list("Q:", *disk, common::windows_syntax);
+  std::vector<std::string> paths;
+  for (const common::file_entry& e : list.entries()) {
+    paths.push_back(list.path_of(e));
+  }
+  std::sort(paths.begin(), paths.end());
+  EXPECT_EQ(paths, (std::vector<std::string>{"Q:sub", "Q:sub\\y.obj", "Q:x.obj"}));
+  delete_all(*disk, list);
+  ::SetCurrentDirectoryW(before.c_str());
+  EXPECT_FALSE(drive.exists("tree/x.obj"));
+  EXPECT_FALSE(drive.exists("tree/sub/y.obj"));
+  EXPECT_EQ(drive.read("top.obj"), "precious");
 }
 
 }  // namespace

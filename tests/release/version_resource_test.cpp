@@ -117,6 +117,55 @@ TEST_F(VersionResource, FixedPartHoldsTheSameVersionForAnApplication) {
   EXPECT_EQ(fixed->dwFileType, static_cast<DWORD>(VFT_APP));
 }
 
+// The application manifest, read back from the built file as the loader reads it: resource 1
+// of type RT_MANIFEST.
+std::optional<std::string> manifest_of(const std::string& path) {
+  const HMODULE module = ::LoadLibraryExA(
+      path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+  if (module == nullptr) {
+    return std::nullopt;
+  }
+  std::optional<std::string> text;
+  if (const HRSRC found = ::FindResourceA(module, MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(24))) {
+    const HGLOBAL loaded = ::LoadResource(module, found);
+    const void* data = loaded == nullptr ? nullptr : ::LockResource(loaded);
+    if (data != nullptr) {
+      text.emplace(static_cast<const char*>(data), ::SizeofResource(module, found));
+    }
+  }
+  ::FreeLibrary(module);
+  return text;
+}
+
+TEST(Manifest, MakesUtf8TheCodePageAndNamesTheSupportedWindows) {
+  const std::optional<std::string> manifest = manifest_of(native_path_of(expected.program));
+  ASSERT_TRUE(manifest.has_value()) << expected.program << " has no manifest";
+  const std::string file_name = file_name_of(expected.program);
+  std::string version;
+  for (const DWORD n : version_numbers(expected.version)) {
+    version += (version.empty() ? "" : ".") + std::to_string(n);
+  }
+  for (const std::string& part : {
+           std::string("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"),
+           "<assemblyIdentity type=\"win32\" name=\"" + expected.product + "." +
+               file_name.substr(0, file_name.rfind('.')) + "\"",
+           "version=\"" + version + "\" processorArchitecture=\"x86\"/>",
+           std::string("<activeCodePage xmlns=\"http://schemas.microsoft.com/SMI/2019/"
+                       "WindowsSettings\">UTF-8</activeCodePage>"),
+           std::string("<requestedExecutionLevel level=\"asInvoker\" uiAccess=\"false\"/>"),
+           // Vista, 7, 8, 8.1, 10 and 11.
+           std::string("<supportedOS Id=\"{e2011457-1546-43c5-a5fe-008deee3d3f0}\"/>"),
+           std::string("<supportedOS Id=\"{35138b9a-5d96-4fbd-8e2d-a2440225f93a}\"/>"),
+           std::string("<supportedOS Id=\"{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}\"/>"),
+           std::string("<supportedOS Id=\"{1f676c76-80e1-4239-95bb-83d0f6d0da78}\"/>"),
+           std::string("<supportedOS Id=\"{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}\"/>"),
+       }) {
+    EXPECT_NE(manifest->find(part), std::string::npos) << part << "\n" << *manifest;
+  }
+  EXPECT_EQ(manifest->find("<longPathAware"), std::string::npos);
+  EXPECT_EQ(manifest->find("@"), std::string::npos) << "a placeholder left unfilled";
+}
+
 }  // namespace
 }  // namespace morvastel::testing
 

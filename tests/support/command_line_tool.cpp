@@ -20,11 +20,13 @@
 #include <string>
 
 #include "platform/console.hpp"
+#include "platform/system.hpp"
 
 namespace {
 
 int print_arguments(int argc, char** argv) {
-  const std::vector<std::string> args = morvastel::platform::arguments_as_meant(argc, argv);
+  const std::vector<std::string> args = morvastel::platform::repair_quoted_arguments(
+      morvastel::platform::read_command_line(argc, argv).args);
   // The tool's own name and its mode are not the user's arguments.
   for (std::size_t i = 2; i < args.size(); ++i) {
     std::printf("[%s]\n", args[i].c_str());

@@ -179,7 +179,8 @@ fake_disk::dir_handle fake_disk::open(node* dir, std::string path) {
   return static_cast<dir_handle>(open_.size() - 1);
 }
 
-fake_disk::dir_handle fake_disk::open_dir(dir_handle parent, std::string_view name) {
+fake_disk::dir_handle fake_disk::open_dir(dir_handle parent, std::string_view name,
+                                          std::string_view /*native*/) {
   std::string path = path_below(parent, name);
   record(call_kind::opened, path);
   return open(child(parent, name), std::move(path));

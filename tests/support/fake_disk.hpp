@@ -92,7 +92,7 @@ class fake_disk final : public platform::disk_interface {
   bool listing_runs_out_of_memory{};             // read_dir throws std::bad_alloc
   bool root_is_file_system_root{};               // the start is "/" or a drive's root
 
-  dir_handle open_dir(dir_handle parent, std::string_view name) override;
+  dir_handle open_dir(dir_handle parent, std::string_view name, std::string_view native) override;
   dir_handle open_start(const common::file_list& list) override;
   std::string start_failure() const override;
   std::optional<common::dir_identity> identify_dir(dir_handle dir) override;

@@ -17,6 +17,18 @@ std::string preview_under_test() {
   return native_path_of(MORVASTEL_PREVIEW_PROGRAM);
 }
 
+std::string built_program(bool preview, bool with_manifest) {
+  if (with_manifest) {
+    return native_path_of(preview ? MORVASTEL_PREVIEW_PROGRAM : MORVASTEL_PROGRAM);
+  }
+#ifdef MORVASTEL_PROGRAM_WITHOUT_MANIFEST
+  return native_path_of(preview ? MORVASTEL_PREVIEW_WITHOUT_MANIFEST
+                                : MORVASTEL_PROGRAM_WITHOUT_MANIFEST);
+#else
+  return {};
+#endif
+}
+
 installed_program::installed_program(const fs::path& home, const std::string& built)
     : home_(home), path_((home / (on_windows ? "morvastel.exe" : "morvastel")).string()) {
   fs::copy_file(built, path_, fs::copy_options::overwrite_existing);

@@ -14,6 +14,12 @@ std::string program_under_test();
 // The same for the built morvastel-preview.
 std::string preview_under_test();
 
+// One of the two built programs, the preview or the cleaner, in the form the platform's process
+// creation takes: as shipped, or (Windows only) built without the application manifest, as
+// Windows before 10 1903 runs them in the system's code page. Empty where there is no such
+// build.
+std::string built_program(bool preview, bool with_manifest = true);
+
 // A copy of the built program in a directory of its own, with a morvastel.txt beside it, as
 // a user installs it.
 class installed_program {

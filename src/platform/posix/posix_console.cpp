@@ -3,10 +3,6 @@
 namespace morvastel::platform {
 
 // A POSIX name may hold any byte but the separator and the zero: the arguments are the names.
-std::vector<std::string> arguments_as_meant(int argc, char** argv) {
-  return {argv, argv + argc};
-}
-
 std::vector<std::string> repair_quoted_arguments(const std::vector<std::string>& args) {
   return args;
 }

@@ -304,7 +304,8 @@ class dir_chain {
 
 class posix_disk final : public disk_interface {
  public:
-  dir_handle open_dir(dir_handle parent, std::string_view name) override {
+  dir_handle open_dir(dir_handle parent, std::string_view name,
+                      std::string_view /*native*/) override {
     if (parent == no_dir) {
       return no_dir;
     }

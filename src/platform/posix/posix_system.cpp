@@ -30,6 +30,11 @@ std::uint32_t tick_ms() {
   return static_cast<std::uint32_t>(ms);  // wraps, as a 32-bit tick count does
 }
 
+// POSIX names are bytes: the arguments are the names as given.
+command_line read_command_line(int argc, char** argv) {
+  return command_line{std::vector<std::string>(argv, argv + argc), true};
+}
+
 std::string executable_path() {
   // Linux only: other systems have no /proc/self/exe and get the empty answer, on which the
   // caller falls back to the name it was started by.

@@ -52,8 +52,4 @@ std::vector<std::string> repair_quoted_arguments(const std::vector<std::string>&
   return repaired;
 }
 
-std::vector<std::string> arguments_as_meant(int argc, char** argv) {
-  return repair_quoted_arguments({argv, argv + argc});
-}
-
 }  // namespace morvastel::platform

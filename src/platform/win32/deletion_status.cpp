@@ -5,10 +5,10 @@
 
 namespace morvastel::platform::win32 {
 
-deletion_status deletion_status_of(const std::string& path) {
+deletion_status deletion_status_of(const std::wstring& path) {
   deletion_status status;
   // Attributes only: the file may be open, even without any sharing, and still be asked.
-  const owned_handle h(::CreateFileA(
+  const owned_handle h(::CreateFileW(
       path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
   BY_HANDLE_FILE_INFORMATION info{};

@@ -1,12 +1,18 @@
 #include "platform/win32/dir_chain.hpp"
 
+#include "platform/win32/code_page.hpp"
+
 namespace morvastel::platform::win32 {
 
 const dir_address* dir_chain::reach(const common::file_list& list, std::uint32_t dir) {
   // Each opened only while the one above it is held.
   const auto open_below = [&](const level& above, std::uint32_t d) {
-    level next{d, owned_handle(), above.address.below(list.dir_name(d))};
-    const std::string* path = next.address.path();
+    std::wstring name;
+    if (!wide_name(list, list.dir_name(d), name)) {
+      name.clear();  // reaches nothing
+    }
+    level next{d, owned_handle(), above.address.below(name)};
+    const std::wstring* path = next.address.path();
     if (above.handle.valid() && path != nullptr) {
       next.handle = open_held_dir(*path, false, list.dir(d).identity).handle;
     }
@@ -21,10 +27,14 @@ const dir_address* dir_chain::reach(const common::file_list& list, std::uint32_t
 // it: it must still name the directory that the walk started in and that open_start holds.
 dir_chain::level dir_chain::open_root(const common::file_list& list) const {
   constexpr std::uint32_t root = common::file_list::root_dir;
-  level at_root{
-      root, owned_handle(),
-      start_.serial == list.serial() ? start_.address : dir_address::of_start(list.root())};
-  at_root.handle = open_held_dir(list.root(), true, list.dir(root).identity).handle;
+  level at_root{root, owned_handle(), dir_address()};
+  std::wstring wide_root;
+  if (!widen(list.root(), wide_root)) {
+    return at_root;
+  }
+  at_root.address =
+      start_.serial == list.serial() ? start_.address : dir_address::of_start(wide_root);
+  at_root.handle = open_held_dir(wide_root, true, list.dir(root).identity).handle;
   return at_root;
 }
 

@@ -1,132 +1,152 @@
 #include "platform/win32/exact_path.hpp"
 
+#include <algorithm>
 #include <array>
-#include <cctype>
 #include <vector>
 
-#include "common/path_syntax.hpp"
 #include "platform/win32/windows_api.hpp"
 
 namespace morvastel::platform::win32 {
 namespace {
 
-constexpr std::string_view exact_prefix = R"(\\?\)";
+constexpr std::wstring_view exact_prefix = LR"(\\?\)";
 
-bool is_forbidden(unsigned char c) {
-  constexpr std::string_view forbidden = "<>:\"/\\|?*";
-  return c < 0x20 || forbidden.find(static_cast<char>(c)) != std::string_view::npos;
+bool is_separator(wchar_t c) {
+  return c == L'\\' || c == L'/';
+}
+
+bool is_letter(wchar_t c) {
+  return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z');
+}
+
+bool is_forbidden(wchar_t c) {
+  constexpr std::wstring_view forbidden = L"<>:\"/\\|?*";
+  return c < 0x20 || forbidden.find(c) != std::wstring_view::npos;
 }
 
 // Whether parsing takes `name` for a device: its part before the first dot, blanks at its end
 // dropped, is a device's name in any case. Windows 11 takes fewer names so; the older rule
 // holds for every version.
-bool is_device_name(std::string_view name) {
-  std::string_view base = name.substr(0, name.find('.'));
-  while (!base.empty() && base.back() == ' ') {
+bool is_device_name(std::wstring_view name) {
+  std::wstring_view base = name.substr(0, name.find(L'.'));
+  while (!base.empty() && base.back() == L' ') {
     base.remove_suffix(1);
   }
   constexpr std::size_t longest = 7;  // CONOUT$
   if (base.size() > longest) {
     return false;
   }
-  std::array<char, longest> upper{};
+  std::array<wchar_t, longest> upper{};
   for (std::size_t i = 0; i < base.size(); ++i) {
-    upper[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(base[i])));
+    const wchar_t c = base[i];
+    upper[i] = c >= L'a' && c <= L'z' ? static_cast<wchar_t>(c - L'a' + L'A') : c;
   }
-  const std::string_view b(upper.data(), base.size());
-  for (const std::string_view device : {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"}) {
+  const std::wstring_view b(upper.data(), base.size());
+  for (const std::wstring_view device : {L"CON", L"PRN", L"AUX", L"NUL", L"CONIN$", L"CONOUT$"}) {
     if (b == device) {
       return true;
     }
   }
-  if (b.size() != 4 || (b.substr(0, 3) != "COM" && b.substr(0, 3) != "LPT")) {
+  if (b.size() != 4 || (b.substr(0, 3) != L"COM" && b.substr(0, 3) != L"LPT")) {
     return false;
   }
-  // A digit, or the superscript one, two or three of the ANSI code page.
-  const char n = b[3];
-  return (n >= '0' && n <= '9') || n == '\xB9' || n == '\xB2' || n == '\xB3';
+  // A digit, or the superscript one, two or three.
+  const wchar_t n = b[3];
+  return (n >= L'0' && n <= L'9') || n == L'\u00B9' || n == L'\u00B2' || n == L'\u00B3';
 }
 
-std::optional<std::string> full_path_of(const std::string& path) {
-  std::vector<char> buffer(MAX_PATH);
+std::optional<std::wstring> full_path_of(const std::wstring& path) {
+  std::vector<wchar_t> buffer(MAX_PATH);
   for (;;) {
     const auto size = static_cast<DWORD>(buffer.size());
-    const DWORD n = ::GetFullPathNameA(path.c_str(), size, buffer.data(), nullptr);
+    const DWORD n = ::GetFullPathNameW(path.c_str(), size, buffer.data(), nullptr);
     if (n == 0) {
       return std::nullopt;
     }
     if (n < size) {
-      return std::string(buffer.data(), n);
+      return std::wstring(buffer.data(), n);
     }
     buffer.resize(n);  // n counts the terminator when the buffer was too small
   }
 }
 
+void append_name(std::wstring& dir, std::wstring_view name) {
+  if (needs_separator_after(dir)) {
+    dir.push_back(L'\\');
+  }
+  dir.append(name);
+}
+
+// The longest path, terminator included, that the calls take without the exact form.
+constexpr std::size_t plain_limit = MAX_PATH;
+
 }  // namespace
 
-std::string with_separator(std::string dir) {
-  if (common::windows_syntax.needs_separator_after(dir)) {
-    dir.push_back(common::windows_syntax.separator);
+bool needs_separator_after(std::wstring_view dir) {
+  if (dir.empty()) {
+    return true;
+  }
+  if (is_separator(dir.back())) {
+    return false;
+  }
+  return !(dir.size() == 2 && is_letter(dir[0]) && dir[1] == L':');
+}
+
+std::wstring with_separator(std::wstring dir) {
+  if (needs_separator_after(dir)) {
+    dir.push_back(L'\\');
   }
   return dir;
 }
 
-name_form form_of_name(std::string_view name, unsigned code_page) {
-  if (name.empty() || name == "." || name == "..") {
+name_form form_of_name(std::wstring_view name) {
+  if (name.empty() || name == L"." || name == L"..") {
     return name_form::unreachable;
   }
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    const auto c = static_cast<unsigned char>(name[i]);
-    // Lead bytes are never ASCII: plain names never ask the code page.
-    if (c >= 0x80 && i + 1 < name.size() && ::IsDBCSLeadByteEx(code_page, c) != 0) {
-      ++i;
-      continue;
-    }
+  for (const wchar_t c : name) {
     if (is_forbidden(c)) {
       return name_form::unreachable;
     }
   }
-  if (name.back() == '.' || name.back() == ' ' || is_device_name(name)) {
+  if (name.back() == L'.' || name.back() == L' ' || is_device_name(name)) {
     return name_form::exact;
   }
   return name_form::plain;
 }
 
-std::optional<std::string> exact_form_of(const std::string& dir) {
+std::optional<std::wstring> exact_form_of(const std::wstring& dir) {
   if (dir.starts_with(exact_prefix)) {
     return dir;
   }
   // "\\.\", and the other spellings of a device path that only part of the system reads as
   // the exact form.
-  const auto separator = [](char c) { return common::windows_syntax.is_separator(c); };
-  if (dir.size() >= 4 && separator(dir[0]) && separator(dir[1]) &&
-      (dir[2] == '.' || dir[2] == '?') && separator(dir[3])) {
+  if (dir.size() >= 4 && is_separator(dir[0]) && is_separator(dir[1]) &&
+      (dir[2] == L'.' || dir[2] == L'?') && is_separator(dir[3])) {
     return std::nullopt;
   }
-  const std::optional<std::string> full = full_path_of(dir);
+  const std::optional<std::wstring> full = full_path_of(dir);
   if (!full) {
     return std::nullopt;
   }
-  if (full->size() >= 3 && std::isalpha(static_cast<unsigned char>((*full)[0])) != 0 &&
-      (*full)[1] == ':' && (*full)[2] == '\\') {
-    return std::string(exact_prefix) + *full;
+  if (full->size() >= 3 && is_letter((*full)[0]) && (*full)[1] == L':' && (*full)[2] == L'\\') {
+    return std::wstring(exact_prefix) + *full;
   }
   // A share, \\server\share\...; a device (\\.\CON) has no exact form that names a directory.
-  if (full->size() > 2 && full->starts_with(R"(\\)") && !full->starts_with(R"(\\.\)") &&
+  if (full->size() > 2 && full->starts_with(LR"(\\)") && !full->starts_with(LR"(\\.\)") &&
       !full->starts_with(exact_prefix)) {
-    return std::string(exact_prefix) + "UNC" + full->substr(1);
+    return std::wstring(exact_prefix) + L"UNC" + full->substr(1);
   }
   return std::nullopt;
 }
 
-dir_address dir_address::of_start(const std::string& root) {
+dir_address dir_address::of_start(const std::wstring& root) {
   dir_address start;
   start.plain_ = root;
-  start.exact_ = exact_form_of(with_separator(root)).value_or(std::string());
+  start.exact_ = exact_form_of(with_separator(root)).value_or(std::wstring());
   return start;
 }
 
-dir_address::reach dir_address::reach_of(std::string_view name) const {
+dir_address::reach dir_address::reach_of(std::wstring_view name) const {
   if (reach_ == reach::none) {
     return reach::none;
   }
@@ -140,24 +160,29 @@ dir_address::reach dir_address::reach_of(std::string_view name) const {
   return exact_.empty() ? reach::none : reach::exact;
 }
 
-dir_address dir_address::below(std::string_view name) const {
+dir_address dir_address::below(std::wstring_view name) const {
   dir_address child;
   child.reach_ = reach_of(name);
   if (child.reach_ == reach::plain) {
     child.plain_ = plain_;
-    common::append_name(child.plain_, name, common::windows_syntax);
+    append_name(child.plain_, name);
   }
   if (child.reach_ != reach::none && !exact_.empty()) {
     child.exact_ = exact_;
-    common::append_name(child.exact_, name, common::windows_syntax);
+    append_name(child.exact_, name);
   }
   return child;
 }
 
-const std::string* dir_address::path() const {
+const std::wstring* dir_address::path(std::size_t room) const {
   switch (reach_) {
     case reach::plain:
-      return &plain_;
+      // One separator, the name and the terminator after the directory's path, which the
+      // system makes absolute first: the exact form is as long, with its prefix.
+      if (std::max(plain_.size(), exact_.size()) + 1 + room + 1 <= plain_limit) {
+        return &plain_;
+      }
+      return exact_.empty() ? nullptr : &exact_;
     case reach::exact:
       return &exact_;
     case reach::none:
@@ -166,13 +191,17 @@ const std::string* dir_address::path() const {
   return nullptr;
 }
 
-bool dir_address::path_of(std::string_view name, std::string& out) const {
+bool dir_address::path_of(std::wstring_view name, std::wstring& out) const {
   const reach r = reach_of(name);
   if (r == reach::none) {
     return false;
   }
-  out.assign(r == reach::plain ? plain_ : exact_);
-  common::append_name(out, name, common::windows_syntax);
+  const std::wstring* dir = r == reach::plain ? path(name.size()) : &exact_;
+  if (dir == nullptr) {
+    return false;
+  }
+  out.assign(*dir);
+  append_name(out, name);
   return true;
 }
 

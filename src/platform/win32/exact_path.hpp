@@ -16,46 +16,52 @@ enum class name_form : std::uint8_t {
   exact,
   // Reached by no path as listed: a character Windows forbids in names, which even the exact
   // form reads as a stream, a wildcard or a separator. Such names come from other systems'
-  // files, and from the ANSI listing itself, which writes a character the code page lacks as
-  // "?" or as a look-alike ("\" for a full-width backslash).
+  // files.
   unreachable,
 };
 
-// The form of `name` in the code page `code_page` (the ANSI one by default), whose lead bytes
-// start characters of two bytes: the second byte of such a character is no "\" or "|".
-name_form form_of_name(std::string_view name, unsigned code_page = 0);
+// The form of the wide name `name`.
+name_form form_of_name(std::wstring_view name);
 
-// `dir` with a separator at its end: the directory that the paths below `dir` go on from.
-std::string with_separator(std::string dir);
+// Whether a name joined to the wide path `dir` takes a separator first: not where `dir` ends
+// with one, nor after a drive's letter alone ("Q:", the drive's current directory).
+bool needs_separator_after(std::wstring_view dir);
+
+// `dir` with a separator at its end where it needs one: the directory that the paths below
+// `dir` go on from.
+std::wstring with_separator(std::wstring dir);
 
 // The exact form of the directory `dir`: "\\?\" and its absolute path, "\\?\UNC\" for a share,
 // `dir` itself where it has that form already. None where the directory has no such form
 // that is sure to name it: the absolute path cannot be had, or `dir` is a device path.
-std::optional<std::string> exact_form_of(const std::string& dir);
+std::optional<std::wstring> exact_form_of(const std::wstring& dir);
 
-// Where a directory is reached: by the path as the walk joined it while every name on the way
-// is plain; from the first name that is not, by the exact form; by nothing where a name on the
-// way is unreachable or the start has no exact form.
+// Where a directory is reached, through the wide calls: by the path as the walk joined it
+// while every name on the way is plain and the path stays within MAX_PATH; by the exact form
+// from the first name that is not, or where the path would pass MAX_PATH (only the exact form
+// takes a path of up to 32,767 characters); by nothing where a name on the way is unreachable
+// or the start has no exact form where one is needed.
 class dir_address {
  public:
-  // The walk's start, `root` as given. The list's paths go on from `root` with a separator,
-  // so the start is the directory that `root` with a separator names.
-  static dir_address of_start(const std::string& root);
+  // The walk's start, `root` as given. The list's paths go on from `root` with a separator
+  // (none after "Q:"), so the start is the directory that `root` with it names.
+  static dir_address of_start(const std::wstring& root);
 
   // The address of the directory `name` in this one.
-  dir_address below(std::string_view name) const;
-  // The path the calls take for this directory; nullptr where nothing reaches it exactly.
-  const std::string* path() const;
+  dir_address below(std::wstring_view name) const;
+  // The path the calls take for this directory, with room for a name of `room` characters
+  // after it (the listing's "\*"); nullptr where nothing reaches it exactly.
+  const std::wstring* path(std::size_t room = 2) const;
   // Puts the path of `name` in this directory into `out`; false where nothing reaches it.
-  bool path_of(std::string_view name, std::string& out) const;
+  bool path_of(std::wstring_view name, std::wstring& out) const;
 
  private:
   enum class reach : std::uint8_t { plain, exact, none };
 
-  reach reach_of(std::string_view name) const;
+  reach reach_of(std::wstring_view name) const;
 
-  std::string plain_;
-  std::string exact_;  // empty where the start has no exact form
+  std::wstring plain_;
+  std::wstring exact_;  // empty where the start has no exact form
   reach reach_{reach::plain};
 };
 

@@ -1,6 +1,10 @@
 #include "platform/win32/find_files.hpp"
 
-#include "common/path_syntax.hpp"
+#include <cstdint>
+#include <vector>
+
+#include "platform/win32/code_page.hpp"
+#include "platform/win32/exact_path.hpp"
 #include "platform/win32/windows_api.hpp"
 
 namespace morvastel::platform::win32 {
@@ -18,20 +22,23 @@ entry_kind kind_from_attributes(std::uint32_t attributes) {
 
 namespace {
 
-HANDLE find_first(const std::string& pattern, find_call call, WIN32_FIND_DATAA& found) {
+HANDLE find_first(const std::wstring& pattern, find_call call, WIN32_FIND_DATAW& found) {
   if (call == find_call::classic) {
-    return ::FindFirstFileA(pattern.c_str(), &found);
+    return ::FindFirstFileW(pattern.c_str(), &found);
   }
-  return ::FindFirstFileExA(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch,
+  return ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch,
                             nullptr, FIND_FIRST_EX_LARGE_FETCH);
 }
 
 }  // namespace
 
-find_result find_names(const std::string& dir, find_call call, dir_listing& out) {
-  std::string pattern = dir;
-  common::append_name(pattern, "*", common::windows_syntax);
-  WIN32_FIND_DATAA found{};
+find_result find_names(const std::wstring& dir, find_call call, dir_listing& out) {
+  std::wstring pattern = dir;
+  if (needs_separator_after(pattern)) {
+    pattern.push_back(L'\\');
+  }
+  pattern.push_back(L'*');
+  WIN32_FIND_DATAW found{};
   const HANDLE listing = find_first(pattern, call, found);
   if (listing == INVALID_HANDLE_VALUE) {
     // Before Windows 7 the information level and the flag are unknown, and refused so.
@@ -39,21 +46,83 @@ find_result find_names(const std::string& dir, find_call call, dir_listing& out)
                ? find_result::refused
                : find_result::failed;
   }
+  std::string bytes;
   do {
-    out.add(found.cFileName, kind_from_attributes(found.dwFileAttributes), 0);
-  } while (::FindNextFileA(listing, &found) != 0);
+    const std::wstring_view wide(found.cFileName);
+    const entry_kind kind = kind_from_attributes(found.dwFileAttributes);
+    if (narrow(wide, bytes)) {
+      out.add(bytes, kind, 0);
+    } else {
+      out.add(bytes, kind, 0, native_of(wide));
+    }
+  } while (::FindNextFileW(listing, &found) != 0);
   ::FindClose(listing);
   return find_result::listed;
 }
 
-void dir_finder::list(const std::string& dir, dir_listing& out) {
+find_result list_handle(HANDLE dir, dir_listing& out) {
+  // The records hold 64-bit fields: the buffer is aligned for them.
+  constexpr DWORD size = 64 * 1024;
+  thread_local std::vector<std::uint64_t> buffer(size / sizeof(std::uint64_t));
+  std::string bytes;
+  for (FILE_INFO_BY_HANDLE_CLASS level = FileIdBothDirectoryRestartInfo;;
+       level = FileIdBothDirectoryInfo) {
+    if (::GetFileInformationByHandleEx(dir, level, buffer.data(), size) == 0) {
+      const DWORD error = ::GetLastError();
+      if (error == ERROR_NO_MORE_FILES) {
+        return find_result::listed;
+      }
+      if (level == FileIdBothDirectoryRestartInfo &&
+          (error == ERROR_INVALID_PARAMETER || error == ERROR_NOT_SUPPORTED ||
+           error == ERROR_INVALID_FUNCTION || error == ERROR_CALL_NOT_IMPLEMENTED)) {
+        return find_result::refused;
+      }
+      return find_result::failed;  // what was listed stays: the rest is unknown
+    }
+    const auto* at = reinterpret_cast<const unsigned char*>(buffer.data());
+    for (;;) {
+      const auto* info = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(at);
+      const std::wstring_view wide(info->FileName, info->FileNameLength / sizeof(wchar_t));
+      const entry_kind kind = kind_from_attributes(info->FileAttributes);
+      const auto id = static_cast<std::uint64_t>(info->FileId.QuadPart);
+      if (narrow(wide, bytes)) {
+        out.add(bytes, kind, id);
+      } else {
+        out.add(bytes, kind, id, native_of(wide));
+      }
+      if (info->NextEntryOffset == 0) {
+        break;
+      }
+      at += info->NextEntryOffset;
+    }
+  }
+}
+
+bool dir_finder::probe(HANDLE start) {
+  if (by_handle_) {
+    thread_local dir_listing scratch;
+    scratch.clear();
+    by_handle_ = list_handle(start, scratch) != find_result::refused;
+  }
+  return by_handle_;
+}
+
+bool dir_finder::list(HANDLE handle, const std::wstring& dir, dir_listing& out) {
+  if (by_handle_) {
+    const find_result r = list_handle(handle, out);
+    if (r != find_result::refused) {
+      return r == find_result::listed;
+    }
+    by_handle_ = false;
+  }
   if (find_names(dir, call_, out) != find_result::refused) {
-    return;
+    return false;
   }
   // Refused for a reason of its own only where the older call fails as well.
   if (find_names(dir, find_call::classic, out) == find_result::listed) {
     call_ = find_call::classic;
   }
+  return false;
 }
 
 }  // namespace morvastel::platform::win32

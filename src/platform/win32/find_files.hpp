@@ -4,14 +4,15 @@
 #include <string>
 
 #include "platform/disk_interface.hpp"
+#include "platform/win32/windows_api.hpp"
 
 namespace morvastel::platform::win32 {
 
 // The two ways of listing a directory, which must give the same names in the same order.
 enum class find_call : std::uint8_t {
-  // FindFirstFileExA without short names and with larger reads: from Windows 7 on.
+  // FindFirstFileExW without short names and with larger reads: from Windows 7 on.
   basic_large_fetch,
-  // FindFirstFileA: every version.
+  // FindFirstFileW: every version.
   classic,
 };
 
@@ -25,15 +26,28 @@ enum class find_result : std::uint8_t {
 entry_kind kind_from_attributes(std::uint32_t attributes);
 
 // Adds the names of the directory `dir` (a path in plain or exact form) to `out`, "." and ".."
-// included, with the kind their attributes give.
-find_result find_names(const std::string& dir, find_call call, dir_listing& out);
+// included, with the kind their attributes give: each name as the bytes of the code page
+// (code_page.hpp), with its wide name as its native name where those bytes do not spell it.
+find_result find_names(const std::wstring& dir, find_call call, dir_listing& out);
 
-// Lists with the faster call for as long as the system takes it.
+// Adds the names of the directory open as `dir` (with listing access) to `out`, as find_names
+// does, each with its file id, through the handle itself: no second open by path. Refused
+// where the system or the file system does not take the call (before Vista, some
+// redirectors); `out` is then as it was.
+find_result list_handle(HANDLE dir, dir_listing& out);
+
+// Lists through the directory's handle for as long as the system takes it, and otherwise by
+// its path with the faster find call for as long as the system takes that.
 class dir_finder {
  public:
-  void list(const std::string& dir, dir_listing& out);
+  // Whether the listing gave each entry's file id.
+  bool list(HANDLE handle, const std::wstring& dir, dir_listing& out);
+  // Tries the listing through the handle of the walk's start once, before anything is listed,
+  // so that every listing of the walk is known to give file ids or not; whether they do.
+  bool probe(HANDLE start);
 
  private:
+  bool by_handle_{true};
   find_call call_{find_call::basic_large_fetch};
 };
 

@@ -1,6 +1,7 @@
 #include "platform/win32/held_dir.hpp"
 
 #include "platform/win32/exact_path.hpp"
+#include "platform/win32/under_wine.hpp"
 
 namespace morvastel::platform::win32 {
 namespace {
@@ -10,6 +11,68 @@ bool is_real_directory(DWORD attributes) {
          (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
 }
 
+// NtQueryInformationFile, from ntdll, which every Windows version loads: asked for the file's
+// index alone (FileInternalInformation), it skips the volume lookup that makes
+// GetFileInformationByHandle cost about a millisecond a call under wine.
+struct io_status_block {
+  LONG status;
+  ULONG_PTR information;
+};
+using query_information_file = LONG(WINAPI*)(HANDLE, io_status_block*, void*, ULONG, int);
+constexpr int file_internal_information = 6;
+
+query_information_file query_information() {
+  static const auto query = [] {
+    const HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
+    const FARPROC found =
+        ntdll == nullptr ? nullptr : ::GetProcAddress(ntdll, "NtQueryInformationFile");
+    return reinterpret_cast<query_information_file>(reinterpret_cast<void (*)()>(found));
+  }();
+  return query;
+}
+
+std::optional<std::uint64_t> file_index_of(HANDLE h) {
+  const query_information_file query = query_information();
+  io_status_block status{};
+  LARGE_INTEGER index{};
+  if (query == nullptr || query(h, &status, &index, sizeof index, file_internal_information) < 0) {
+    return std::nullopt;
+  }
+  return static_cast<std::uint64_t>(index.QuadPart);
+}
+
+std::uint64_t birth_of(std::uint64_t created) {
+  // Under wine the creation time moves with every change to the directory's entries: taken
+  // for a birth, it would refuse a directory that merely had a file added or moved out.
+  return under_wine() ? 0 : created;
+}
+
+// What a held directory's check asks of its handle.
+struct dir_facts {
+  DWORD attributes;
+  common::dir_identity id;
+};
+
+// On the volume `volume` where it is known, by the cheap queries; otherwise by the one that
+// also asks the volume.
+std::optional<dir_facts> facts_of(HANDLE h, std::optional<std::uint32_t> volume) {
+  if (volume) {
+    FILE_BASIC_INFO basic{};
+    const std::optional<std::uint64_t> index = file_index_of(h);
+    if (index && ::GetFileInformationByHandleEx(h, FileBasicInfo, &basic, sizeof basic) != 0) {
+      common::dir_identity id;
+      id.id = {*volume, *index};
+      id.birth = birth_of(static_cast<std::uint64_t>(basic.CreationTime.QuadPart));
+      return dir_facts{basic.FileAttributes, id};
+    }
+  }
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (::GetFileInformationByHandle(h, &info) == 0) {
+    return std::nullopt;
+  }
+  return dir_facts{info.dwFileAttributes, dir_identity_from(info)};
+}
+
 }  // namespace
 
 common::file_identity identity_from(const BY_HANDLE_FILE_INFORMATION& info) {
@@ -17,51 +80,72 @@ common::file_identity identity_from(const BY_HANDLE_FILE_INFORMATION& info) {
           (std::uint64_t{info.nFileIndexHigh} << 32U) | info.nFileIndexLow};
 }
 
-std::optional<common::file_identity> identity_of_path(const std::string& path, bool follow_links) {
+common::dir_identity dir_identity_from(const BY_HANDLE_FILE_INFORMATION& info) {
+  common::dir_identity id;
+  id.id = identity_from(info);
+  id.birth = birth_of((std::uint64_t{info.ftCreationTime.dwHighDateTime} << 32U) |
+                      info.ftCreationTime.dwLowDateTime);
+  return id;
+}
+
+std::optional<common::file_identity> identity_of_path(const std::wstring& path, bool follow_links,
+                                                      std::optional<std::uint32_t> volume) {
   // Attributes only: the file may be open, even without any sharing, and still be asked.
   const DWORD flags =
       FILE_FLAG_BACKUP_SEMANTICS | (follow_links ? DWORD{0} : DWORD{FILE_FLAG_OPEN_REPARSE_POINT});
-  const owned_handle h(::CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES,
+  const owned_handle h(::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                      nullptr, OPEN_EXISTING, flags, nullptr));
+  if (!h.valid()) {
+    return std::nullopt;
+  }
+  if (volume) {
+    if (const std::optional<std::uint64_t> index = file_index_of(h.get())) {
+      return common::file_identity{*volume, *index};
+    }
+  }
   BY_HANDLE_FILE_INFORMATION info{};
-  if (!h.valid() || ::GetFileInformationByHandle(h.get(), &info) == 0) {
+  if (::GetFileInformationByHandle(h.get(), &info) == 0) {
     return std::nullopt;
   }
   return identity_from(info);
 }
 
-held_dir open_held_dir(const std::string& path, bool is_start,
-                       const std::optional<common::dir_identity>& expected) {
+held_dir open_held_dir(const std::wstring& path, bool is_start,
+                       const std::optional<common::dir_identity>& expected,
+                       std::optional<std::uint32_t> volume) {
   // Listing access, not attributes alone: only a handle that may read the directory takes
   // part in the sharing checks, so only such a handle keeps others from renaming it.
   // Reading and writing are shared, so that files come and go in it as usual; deletion,
   // which a rename of the directory needs, is not.
-  const std::string opened = is_start ? with_separator(path) : path;
+  const std::wstring opened = is_start ? with_separator(path) : path;
   const DWORD flags =
       FILE_FLAG_BACKUP_SEMANTICS | (is_start ? DWORD{0} : DWORD{FILE_FLAG_OPEN_REPARSE_POINT});
-  owned_handle h(::CreateFileA(opened.c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
+  owned_handle h(::CreateFileW(opened.c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, flags,
                                nullptr));
   if (!h.valid()) {
     return {};
   }
-  BY_HANDLE_FILE_INFORMATION info{};
-  if (::GetFileInformationByHandle(h.get(), &info) == 0 ||
-      (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+  // Below the start, on the start's volume: no reparse point is ever crossed. The start
+  // itself is asked its volume.
+  if (!is_start && expected) {
+    volume = static_cast<std::uint32_t>(expected->id.device);
+  }
+  const std::optional<dir_facts> facts = facts_of(h.get(), is_start ? std::nullopt : volume);
+  if (!facts || (facts->attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
     return {};
   }
   // Asked of the path only now that the directory is held: the path can no longer be made
   // to lead elsewhere in between.
-  if (!is_start && (!is_real_directory(info.dwFileAttributes) ||
-                    !is_real_directory(::GetFileAttributesA(path.c_str())))) {
+  if (!is_start && (!is_real_directory(facts->attributes) ||
+                    !is_real_directory(::GetFileAttributesW(path.c_str())))) {
     return {};
   }
-  const common::file_identity id = identity_from(info);
-  if (expected && id != expected->id) {
+  if (expected && !expected->same_directory(facts->id)) {
     return {};
   }
-  return {std::move(h), id};
+  return {std::move(h), facts->id};
 }
 
 }  // namespace morvastel::platform::win32

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
@@ -43,14 +44,22 @@ class owned_handle {
 // index.
 common::file_identity identity_from(const BY_HANDLE_FILE_INFORMATION& info);
 
+// Which directory an open handle's information describes: its identity and when it was made.
+// A directory removed and made again may get the same file index (wine hands on the host's
+// inode number, which ext4 reuses); the time it was made tells the two apart.
+common::dir_identity dir_identity_from(const BY_HANDLE_FILE_INFORMATION& info);
+
 // Which file `path` names, by its volume's serial number and its file index; `follow_links`
-// false opens a link itself.
-std::optional<common::file_identity> identity_of_path(const std::string& path, bool follow_links);
+// false opens a link itself. Where the file is known to lie on the volume `volume` (below the
+// walk's start, where no reparse point is crossed), only its index is asked, which is cheap.
+std::optional<common::file_identity> identity_of_path(
+    const std::wstring& path, bool follow_links,
+    std::optional<std::uint32_t> volume = std::nullopt);
 
 // A directory held open, and which directory it is.
 struct held_dir {
   owned_handle handle;
-  common::file_identity id{};
+  common::dir_identity id{};
 };
 
 // The walk's start, or a level of the deletion's chain, opened and held: a directory held so
@@ -62,8 +71,10 @@ struct held_dir {
 // itself and checked to be a directory and no reparse point, asked of the handle and of the
 // path: wine follows a link that the open was told not to follow, so only the path shows it.
 // Where `expected` is given, the directory must also be that one. An invalid handle where
-// any of it fails.
-held_dir open_held_dir(const std::string& path, bool is_start,
-                       const std::optional<common::dir_identity>& expected);
+// any of it fails. Below the start the directory lies on the start's volume (`expected`'s, or
+// `volume`), and only the cheap questions are asked of it.
+held_dir open_held_dir(const std::wstring& path, bool is_start,
+                       const std::optional<common::dir_identity>& expected,
+                       std::optional<std::uint32_t> volume = std::nullopt);
 
 }  // namespace morvastel::platform::win32

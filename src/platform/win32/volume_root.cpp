@@ -77,20 +77,13 @@ bool is_volume_root_path(std::wstring_view full_path) {
   return names.size() == 1 && is_drive(names[0]);
 }
 
-bool is_volume_root(HANDLE dir, const std::string& spelled) {
+bool is_volume_root(HANDLE dir, const std::wstring& spelled) {
   std::wstring full = ask_path([&](wchar_t* buffer, DWORD size) {
     return ::GetFinalPathNameByHandleW(dir, buffer, size, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
   });
   if (full.empty()) {
-    std::wstring wide(spelled.size() + 1, L'\0');
-    const int n = ::MultiByteToWideChar(CP_ACP, 0, spelled.c_str(), -1, wide.data(),
-                                        static_cast<int>(wide.size()));
-    if (n <= 0) {
-      return false;
-    }
-    wide.resize(static_cast<std::size_t>(n) - 1);
     full = ask_path([&](wchar_t* buffer, DWORD size) {
-      return ::GetFullPathNameW(wide.c_str(), size, buffer, nullptr);
+      return ::GetFullPathNameW(spelled.c_str(), size, buffer, nullptr);
     });
   }
   return !full.empty() && is_volume_root_path(full);

@@ -14,6 +14,6 @@ bool is_volume_root_path(std::wstring_view full_path);
 
 // Whether the directory held by `dir` is the root of its volume, asked of the handle itself;
 // where the handle cannot say, of `spelled`, the path it was opened by, made absolute.
-bool is_volume_root(HANDLE dir, const std::string& spelled);
+bool is_volume_root(HANDLE dir, const std::wstring& spelled);
 
 }  // namespace morvastel::platform::win32

@@ -1,24 +1,31 @@
-// The Windows file system through the ANSI calls. Windows lists, opens and deletes by path, so
+// The Windows file system through the wide calls. Windows lists, opens and deletes by path, so
 // the paths must not lead elsewhere than where the walk saw them:
+// - each name is reached by its own wide name, never by the bytes the selection matches,
+//   which the code page may write only approximately (code_page.hpp);
 // - each name is reached as it was listed: by the plain path while Win32 path parsing leaves
-//   every name on the way as it is, by the exact ("\\?\") form from the first name it would
-//   change, and not at all where no form reaches it (exact_path.hpp);
+//   every name on the way as it is and the path stays within MAX_PATH, by the exact ("\\?\")
+//   form from the first name it would change or where the path grows longer, and not at all
+//   where no form reaches it (exact_path.hpp);
 // - every directory that is listed, and every directory that holds deleted entries, is held
 //   open from the start down without delete sharing while it is used, so that it cannot be
 //   renamed or replaced, and is checked to be a directory and no reparse point (held_dir.hpp,
 //   dir_chain.hpp).
 // Windows itself refuses to delete a file held open without delete sharing (the
 // configuration) and the running image.
+#include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/disk_interface.hpp"
+#include "platform/win32/code_page.hpp"
 #include "platform/win32/config_input.hpp"
 #include "platform/win32/deletion_status.hpp"
 #include "platform/win32/dir_chain.hpp"
 #include "platform/win32/exact_path.hpp"
 #include "platform/win32/find_files.hpp"
 #include "platform/win32/held_dir.hpp"
+#include "platform/win32/under_wine.hpp"
 #include "platform/win32/volume_root.hpp"
 #include "platform/win32/windows_api.hpp"
 
@@ -58,23 +65,36 @@ std::string system_message(DWORD error) {
 
 class win32_disk final : public disk_interface {
  public:
-  dir_handle open_dir(dir_handle parent, std::string_view name) override {
+  dir_handle open_dir(dir_handle parent, std::string_view name, std::string_view native) override {
     const listed_dir* above = find(parent);
     if (above == nullptr) {
       return no_dir;
     }
-    dir_address address = above->address.below(name);
-    const std::string* exact_or_plain = address.path();
+    if (!native.empty()) {
+      name_ = win32::wide_of_native(native);
+    } else if (!win32::widen(name, name_)) {
+      return no_dir;
+    }
+    dir_address address = above->address.below(name_);
+    const std::wstring* exact_or_plain = address.path();
     if (exact_or_plain == nullptr) {
       return no_dir;  // a name that nothing reaches as listed: the directory counts as empty
     }
-    win32::held_dir held = win32::open_held_dir(*exact_or_plain, false, std::nullopt);
+    win32::held_dir held = win32::open_held_dir(
+        *exact_or_plain, false, std::nullopt, static_cast<std::uint32_t>(above->dir.id.id.device));
     return add(std::move(held), std::move(address));
   }
 
   dir_handle open_start(const common::file_list& list) override {
+    start_ = win32::held_start{};
+    start_.serial = list.serial();
+    std::wstring root;
+    if (!win32::widen(list.root(), root)) {
+      start_failure_ = system_message(ERROR_NO_UNICODE_TRANSLATION);
+      return no_dir;
+    }
     ::SetLastError(ERROR_SUCCESS);
-    win32::held_dir held = win32::open_held_dir(list.root(), true, std::nullopt);
+    win32::held_dir held = win32::open_held_dir(root, true, std::nullopt);
     if (held.handle.valid()) {
       start_failure_.clear();
     } else {
@@ -82,9 +102,9 @@ class win32_disk final : public disk_interface {
       const DWORD error = ::GetLastError();
       start_failure_ = system_message(error == ERROR_SUCCESS ? ERROR_DIRECTORY : error);
     }
-    start_.serial = list.serial();
+    trust_ids_of(held);
     start_.handle = duplicate(held.handle);
-    start_.address = dir_address::of_start(list.root());
+    start_.address = dir_address::of_start(root);
     return add(std::move(held), start_.address);
   }
 
@@ -97,19 +117,22 @@ class win32_disk final : public disk_interface {
     if (d == nullptr) {
       return std::nullopt;
     }
-    // The listing gives no file ids at all, so none can mislead.
-    return common::dir_identity{d->dir.id, true};
+    common::dir_identity id = d->dir.id;
+    id.listed_ids_reliable = ids_trusted_;
+    return id;
   }
 
   bool is_file_system_root(dir_handle dir) override {
     const listed_dir* d = find(dir);
-    const std::string* spelled = d == nullptr ? nullptr : d->address.path();
+    const std::wstring* spelled = d == nullptr ? nullptr : d->address.path();
     return spelled != nullptr && win32::is_volume_root(d->dir.handle.get(), *spelled);
   }
 
   void read_dir(dir_handle dir, dir_listing& out) override {
     if (const listed_dir* d = find(dir)) {
-      finder_.list(*d->address.path(), out);
+      if (const std::wstring* path = d->address.path()) {
+        finder_.list(d->dir.handle.get(), *path, out);
+      }
     }
   }
 
@@ -122,29 +145,37 @@ class win32_disk final : public disk_interface {
 
   entry_kind query_kind(dir_handle parent, std::string_view name) override {
     const listed_dir* above = find(parent);
-    if (above == nullptr || !above->address.path_of(name, path_)) {
+    if (above == nullptr || !win32::widen(name, name_) || !above->address.path_of(name_, path_)) {
       return entry_kind::other;
     }
-    return kind_of_attributes(::GetFileAttributesA(path_.c_str()));
+    return kind_of_attributes(::GetFileAttributesW(path_.c_str()));
   }
 
   void delete_file(const common::file_list& list, const common::file_entry& entry) override {
-    if (const std::string* path = path_of(list, entry)) {
-      ::DeleteFileA(path->c_str());
+    if (const std::wstring* path = path_of(list, entry)) {
+      ::DeleteFileW(path->c_str());
     }
   }
 
   std::optional<common::file_identity> identity_at(const common::file_list& list,
                                                    const common::file_entry& entry) override {
-    const std::string* path = path_of(list, entry);
-    return path == nullptr ? std::nullopt : win32::identity_of_path(*path, false);
+    const std::wstring* path = path_of(list, entry);
+    if (path == nullptr) {
+      return std::nullopt;
+    }
+    // Below the list's root, on its volume.
+    const std::optional<common::dir_identity>& root =
+        list.dir(common::file_list::root_dir).identity;
+    return win32::identity_of_path(
+        *path, false,
+        root ? std::optional(static_cast<std::uint32_t>(root->id.device)) : std::nullopt);
   }
 
   void status_for_deletion(const common::file_list& list,
                            std::span<const common::file_entry* const> entries,
                            std::span<deletion_status> out) override {
     for (std::size_t i = 0; i < entries.size(); ++i) {
-      const std::string* path = path_of(list, *entries[i]);
+      const std::wstring* path = path_of(list, *entries[i]);
       if (path == nullptr) {
         out[i] = deletion_status{};
         out[i].why = obstacle::unreachable;
@@ -155,15 +186,18 @@ class win32_disk final : public disk_interface {
   }
 
   std::optional<common::file_identity> identity_of(const std::string& path) override {
-    return win32::identity_of_path(path, true);
+    std::wstring wide;
+    return win32::widen_path(path, wide) ? win32::identity_of_path(wide, true) : std::nullopt;
   }
 
   std::optional<common::file_identity> entry_identity_of(const std::string& path) override {
-    return win32::identity_of_path(path, false);
+    std::wstring wide;
+    return win32::widen_path(path, wide) ? win32::identity_of_path(wide, false) : std::nullopt;
   }
 
   std::unique_ptr<input_file> open_input(const std::string& path) override {
-    return win32::open_config_input(path);
+    std::wstring wide;
+    return win32::widen_path(path, wide) ? win32::open_config_input(wide) : nullptr;
   }
 
  private:
@@ -196,23 +230,42 @@ class win32_disk final : public disk_interface {
     return &open_[static_cast<std::size_t>(dir)];
   }
 
+  // Whether the ids the walk's listings give are the files' own: listed through the handles,
+  // on a file system with stable ids. FAT makes them up, a share's may change, and under wine
+  // they are the host's inode numbers, whatever its file system: every volume says "NTFS"
+  // there.
+  void trust_ids_of(const win32::held_dir& start) {
+    ids_trusted_ = false;
+    if (!start.handle.valid() || win32::under_wine() || !finder_.probe(start.handle.get())) {
+      return;
+    }
+    std::array<wchar_t, MAX_PATH + 1> file_system{};
+    ids_trusted_ = ::GetVolumeInformationByHandleW(start.handle.get(), nullptr, 0, nullptr, nullptr,
+                                                   nullptr, file_system.data(),
+                                                   static_cast<DWORD>(file_system.size())) != 0 &&
+                   std::wstring_view(file_system.data()) == L"NTFS";
+  }
+
   // The path by which the entry is reached while the chain holds its directories; nullptr
   // where a directory on the way failed its check or no path reaches the entry as listed.
-  const std::string* path_of(const common::file_list& list, const common::file_entry& entry) {
+  const std::wstring* path_of(const common::file_list& list, const common::file_entry& entry) {
     const dir_address* dir = chain_.reach(list, entry.dir());
-    if (dir == nullptr || !dir->path_of(entry.name(), path_)) {
+    if (dir == nullptr || !win32::wide_name(list, entry.name(), name_) ||
+        !dir->path_of(name_, path_)) {
       return nullptr;
     }
     return &path_;
   }
 
   win32::dir_finder finder_;
+  bool ids_trusted_{};
   std::vector<listed_dir> open_;  // dir_handle is an index into this
   std::vector<dir_handle> free_;
   win32::held_start start_;
   std::string start_failure_;
   win32::dir_chain chain_{start_};
-  std::string path_;
+  std::wstring name_;  // kept for their buffers
+  std::wstring path_;
 };
 
 }  // namespace

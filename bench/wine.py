@@ -1,0 +1,187 @@
+#!/usr/bin/env python3
+"""Times morvastel.exe and morvastel-preview.exe against a plain Win32 floor, under wine.
+
+The floor (floor_win32.cpp) lists with FindFirstFileExA and deletes with DeleteFileA while it
+lists, checking nothing; with --list it prints what it would delete, the preview's yardstick.
+Each round runs, on every shape in a shuffled order and each on a fresh copy of the tree,
+morvastel.exe and the floor (delete-listed), then the preview and the floor's listing, in a
+shuffled order; one wineserver is kept up for the whole run. The deep chain stays within
+MAX_PATH, so that the floor reaches its bottom too; a chain beyond MAX_PATH is timed for
+morvastel.exe alone, beside the one within, to show that the cost grows with the entries.
+After every cleaning run it checks what is left. It prints the median times and the median
+over the rounds of each ratio to the floor.
+
+    cmake --workflow --preset win32-programs
+    python3 bench/wine.py                # the full run
+    python3 bench/wine.py --smoke        # tiny trees, one round: for CI
+
+See bench/README.md.
+"""
+
+import argparse
+import os
+import random
+import shutil
+import signal
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+BENCH = os.path.dirname(os.path.abspath(__file__))
+REPO = os.path.dirname(BENCH)
+sys.path.insert(0, BENCH)
+
+from run import OUTPUTS, BenchError, compile_program, parse_counts, read_three_lines  # noqa: E402
+
+SHAPES = ["project", "flat", "deep"]
+# Levels of the deep chain: within MAX_PATH with the base's path, and well beyond it (the
+# host's PATH_MAX, 4,096 bytes, bounds what wine reaches).
+DEPTH_WITHIN = 40
+DEPTH_BEYOND = 400
+
+
+def log(*parts):
+    print(*parts, file=sys.stderr, flush=True)
+
+
+class wine:
+    """One prefix and one wineserver, up for the whole run."""
+
+    def __init__(self, prefix):
+        self.env = dict(os.environ, WINEPREFIX=prefix, WINEARCH="win32", WINEDEBUG="-all",
+                        WINEDLLOVERRIDES="mscoree,mshtml=")
+        self.env.pop("DISPLAY", None)
+        os.makedirs(prefix)
+        subprocess.run(["wineserver", "-p"], env=self.env, check=True)
+        subprocess.run(["wine", "wineboot", "-i"], env=self.env, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL)
+
+    def stop(self):
+        subprocess.run(["wineserver", "-k"], env=self.env)
+
+    def run(self, argv, stdout=subprocess.DEVNULL):
+        start = time.perf_counter()
+        subprocess.run(["wine"] + argv, env=self.env, stdout=stdout, check=True)
+        return time.perf_counter() - start
+
+    def run_cleaner(self, argv):
+        """morvastel.exe never exits: timed to its third line, then ended."""
+        start = time.perf_counter()
+        p = subprocess.Popen(["wine"] + argv, env=self.env, stdout=subprocess.PIPE)
+        data = read_three_lines(p.stdout.fileno())
+        seconds = time.perf_counter() - start
+        if b"unable" in data or b"\rmorvastel : " not in data:
+            raise BenchError("unexpected output from morvastel.exe: %r" % data)
+        if p.poll() is not None:
+            raise BenchError("morvastel.exe exited by itself")
+        p.send_signal(signal.SIGKILL)
+        p.wait()
+        return seconds
+
+
+def median_ratio(times, floor):
+    return statistics.median(t / f for t, f in zip(times, floor))
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    ap.add_argument("--rounds", type=int, default=7)
+    ap.add_argument("--scale", type=float, default=0.2)
+    ap.add_argument("--smoke", action="store_true", help="tiny trees, one round")
+    ap.add_argument("--build", default=os.path.join(REPO, "build", "win32"))
+    args = ap.parse_args()
+    if args.smoke:
+        args.rounds, args.scale = 1, 0.01
+    for program in ("morvastel.exe", "morvastel-preview.exe"):
+        if not os.path.isfile(os.path.join(args.build, program)):
+            raise BenchError("no %s in %s: run `cmake --workflow --preset win32-programs`"
+                             % (program, args.build))
+    work = tempfile.mkdtemp(prefix="morvastel-wine-bench-")
+    server = None
+    try:
+        make_tree = os.path.join(work, "make_tree")
+        compile_program(os.path.join(BENCH, "make_tree.cpp"), make_tree)
+        floor = os.path.join(work, "floor_win32.exe")
+        subprocess.run(["i686-w64-mingw32-g++-posix", "-std=c++20", "-O2", "-static", "-o", floor,
+                        os.path.join(BENCH, "floor_win32.cpp")], check=True)
+        home = os.path.join(work, "home")
+        os.makedirs(home)
+        for program in ("morvastel.exe", "morvastel-preview.exe"):
+            shutil.copy2(os.path.join(args.build, program), home)
+        with open(os.path.join(home, "morvastel.txt"), "w") as f:
+            f.write("\n".join(OUTPUTS) + "\n")
+        cleaner = os.path.join(home, "morvastel.exe")
+        preview = os.path.join(home, "morvastel-preview.exe")
+        server = wine(os.path.join(work, "prefix"))
+        tree = os.path.join(work, "tree")
+        # The tree as a Windows path: wine's drive Z: is the host's root.
+        win_tree = "Z:" + tree.replace("/", "\\")
+
+        def fresh(shape, depth=DEPTH_WITHIN):
+            subprocess.run([make_tree, "remove", tree], check=True)
+            argv = [make_tree, "create", shape, tree, "--scale", str(args.scale), "--seed", "1"]
+            if shape == "deep":
+                argv += ["--depth", str(depth)]
+            return parse_counts(subprocess.run(argv, check=True, capture_output=True,
+                                               text=True).stdout)
+
+        def check_left(tool, made):
+            left = parse_counts(subprocess.run([make_tree, "count", tree], check=True,
+                                               capture_output=True, text=True).stdout)
+            if left.get("outputs") != 0 or left.get("sources") != made.get("sources") or \
+                    left.get("dirs") != made.get("dirs"):
+                raise BenchError("%s left %s of %s" % (tool, left, made))
+
+        times = {}
+        entries = {}
+        for r in range(args.rounds):
+            cells = [(shape, tool) for shape in SHAPES
+                     for tool in ("morvastel", "floor", "preview", "floor --list")]
+            cells.append(("deep-beyond", "morvastel"))
+            random.shuffle(cells)
+            for shape, tool in cells:
+                made = fresh("deep", DEPTH_BEYOND) if shape == "deep-beyond" else fresh(shape)
+                entries[shape] = made.get("files", 0) + made.get("dirs", 0)
+                if tool == "morvastel":
+                    t = server.run_cleaner([cleaner, win_tree])
+                elif tool == "floor":
+                    t = server.run([floor, "--delete", win_tree] + OUTPUTS)
+                elif tool == "preview":
+                    t = server.run([preview, win_tree])
+                else:
+                    t = server.run([floor, "--list", win_tree] + OUTPUTS)
+                if tool in ("morvastel", "floor"):
+                    check_left(tool, made)
+                times.setdefault((shape, tool), []).append(t)
+            log("round %d of %d" % (r + 1, args.rounds))
+        print("| shape | entries | tool | median ms | ratio to the floor |")
+        print("|---|---:|---|---:|---:|")
+        for shape in SHAPES:
+            for tool, against in (("morvastel", "floor"), ("floor", "floor"),
+                                  ("preview", "floor --list"), ("floor --list", "floor --list")):
+                t = times[(shape, tool)]
+                ratio = median_ratio(t, times[(shape, against)])
+                print("| %s | %d | %s | %.0f | %.2fx |" % (shape, entries[shape], tool,
+                                                           statistics.median(t) * 1000, ratio))
+        beyond = times[("deep-beyond", "morvastel")]
+        print("| deep, %d levels (beyond MAX_PATH) | %d | morvastel | %.0f | %.2fx of %d levels |"
+              % (DEPTH_BEYOND, entries["deep-beyond"], statistics.median(beyond) * 1000,
+                 statistics.median(beyond) / statistics.median(times[("deep", "morvastel")]),
+                 DEPTH_WITHIN))
+    finally:
+        if server:
+            server.stop()
+        shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    try:
+        main()
+    except BenchError as e:
+        log("bench: " + str(e))
+        sys.exit(1)
+    except subprocess.CalledProcessError as e:
+        log("bench: %s" % e)
+        sys.exit(1)
