@@ -168,9 +168,8 @@ TEST(PreviewAgainstCleaner, TheProgramsInTheTreeAreNeitherShownNorDeleted) {
     tree.dir("bin");
     const installed_pair programs(tree.at("bin"), config);
     // Hard links, on Windows too: there the cleaner's image and its held configuration cannot
-    // be deleted under any name, and the preview must not show them. A hard link of the preview
-    // goes there, as the Windows listing gives no file number that would give it away: the
-    // preview shows it then.
+    // be deleted under any name, and the preview must not show them; a hard link of the
+    // preview is known by the file number its listing gives, as on POSIX.
     fs::create_hard_link(programs.preview, tree.at("alias_of_preview"));
     fs::create_hard_link(programs.cleaner.path(), tree.at("alias_of_cleaner"));
     fs::create_hard_link(programs.cleaner.config_path(), tree.at("alias_of_config"));
@@ -178,8 +177,7 @@ TEST(PreviewAgainstCleaner, TheProgramsInTheTreeAreNeitherShownNorDeleted) {
     EXPECT_TRUE(fs::exists(programs.preview));
     EXPECT_TRUE(fs::exists(programs.cleaner.path()));
     EXPECT_TRUE(fs::exists(programs.cleaner.config_path()));
-    EXPECT_EQ(tree.exists("alias_of_preview"), has_posix_files);
-    for (const char* alias : {"alias_of_cleaner", "alias_of_config"}) {
+    for (const char* alias : {"alias_of_preview", "alias_of_cleaner", "alias_of_config"}) {
       EXPECT_TRUE(tree.exists(alias)) << alias;
     }
   }

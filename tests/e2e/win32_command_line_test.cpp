@@ -132,7 +132,8 @@ TEST(Win32CommandLine, AQuotedDriveRootEndsInTheRootRefusal) {
 }
 
 // Redirected, the preview's paths stay bytes of the program's code page, with CR LF ends: what
-// goes to a console as text goes to a pipe as before.
+// goes to a console as text goes to a pipe as before. The program's code page is UTF-8, by its
+// manifest, whatever the test's own is.
 TEST(Win32CommandLine, RedirectedOutputIsBytesOfTheCodePage) {
   temp_tree home;
   const installed_program program(home.root());
@@ -144,7 +145,7 @@ TEST(Win32CommandLine, RedirectedOutputIsBytesOfTheCodePage) {
   const std::wstring wide = file.wstring();
   std::string bytes(wide.size() * 4, '\0');
   bytes.resize(static_cast<std::size_t>(
-      ::WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), bytes.data(),
+      ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), bytes.data(),
                             static_cast<int>(bytes.size()), nullptr, nullptr)));
   const std::string preview = preview_under_test();
   child_process p(preview, {preview, "--config", program.config_path().string(), tree.str()});

@@ -100,7 +100,10 @@ class win32_input_file final : public input_file {
     }
     in_memory_ = true;
     const std::string_view read = std::string_view(text_).substr(0, text_.find('\x1A'));
-    if (cut_short_ || is_utf8(read)) {
+    // A file with a UTF-16 mark was saved by no legacy editor: it is served as it is, so
+    // that whoever reads it can still tell what it is.
+    const bool utf16_mark = read.starts_with("\xFF\xFE") || read.starts_with("\xFE\xFF");
+    if (cut_short_ || utf16_mark || is_utf8(read)) {
       return;
     }
     const UINT legacy = system_ansi_code_page();
