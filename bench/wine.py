@@ -19,6 +19,7 @@ See bench/README.md.
 """
 
 import argparse
+import json
 import os
 import random
 import shutil
@@ -85,12 +86,37 @@ def median_ratio(times, floor):
     return statistics.median(t / f for t, f in zip(times, floor))
 
 
+def write_results(args, times, entries):
+    """The figures as bench/chart.py reads them: the cleaner against the floor's deletion, the
+    preview against the floor's listing, each pair a mode of its own with the floor as "floor"."""
+    records = []
+    for shape in SHAPES:
+        for mode, pairs in (("delete-listed", (("morvastel", "morvastel"), ("floor", "floor"))),
+                            ("list only", (("morvastel-preview", "preview"),
+                                           ("floor", "floor --list")))):
+            against = pairs[1][1]
+            for name, tool in pairs:
+                t = times[(shape, tool)]
+                records.append({"shape": shape, "mode": mode, "tool": name,
+                                "entries": entries[shape],
+                                "median_ms": round(statistics.median(t) * 1000, 1),
+                                "ratio": round(median_ratio(t, times[(shape, against)]), 3)})
+    data = {"platform": "Windows programs under wine",
+            "setting": "%d rounds, scale %g" % (args.rounds, args.scale),
+            "date": time.strftime("%Y-%m-%d"), "floor": "floor", "records": records}
+    with open(args.results, "w") as f:
+        json.dump(data, f, indent=1)
+        f.write("\n")
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("--rounds", type=int, default=7)
     ap.add_argument("--scale", type=float, default=0.2)
     ap.add_argument("--smoke", action="store_true", help="tiny trees, one round")
     ap.add_argument("--build", default=os.path.join(REPO, "build", "win32"))
+    ap.add_argument("--results", metavar="FILE",
+                    help="the figures as JSON as well, for the chart (bench/chart.py)")
     args = ap.parse_args()
     if args.smoke:
         args.rounds, args.scale = 1, 0.01
@@ -165,6 +191,8 @@ def main():
                 ratio = median_ratio(t, times[(shape, against)])
                 print("| %s | %d | %s | %.0f | %.2fx |" % (shape, entries[shape], tool,
                                                            statistics.median(t) * 1000, ratio))
+        if args.results:
+            write_results(args, times, entries)
         beyond = times[("deep-beyond", "morvastel")]
         print("| deep, %d levels (beyond MAX_PATH) | %d | morvastel | %.0f | %.2fx of %d levels |"
               % (DEPTH_BEYOND, entries["deep-beyond"], statistics.median(beyond) * 1000,

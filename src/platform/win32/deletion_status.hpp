@@ -7,9 +7,8 @@
 namespace morvastel::platform::win32 {
 
 // Whether the deletion would remove what `path` (a listed entry, reached as it was listed)
-// names, from one query of the entry itself, a link not followed: not a read-only file, nor
-// a link to a directory; with its identity (so that a hard link of an own file is known) and
-// its size.
+// names, from its attributes, a link not followed: not a read-only file, nor a link to a
+// directory; with its size.
 deletion_status deletion_status_of(const std::wstring& path);
 
 }  // namespace morvastel::platform::win32
