@@ -20,27 +20,12 @@
 #include <string_view>
 #include <vector>
 
+#include "floor_select.hpp"
+
 namespace {
 
-constexpr std::array<std::string_view, 14> protected_suffixes = {
-    ".c",   ".h",   "Makefile", ".lib", ".cpp", ".hpp", ".dsp",
-    ".dsw", ".mdp", ".opt",     ".rc",  ".rct", ".rc2", ".res",
-};
-
-bool ends_with(std::string_view text, std::string_view suffix) {
-  return suffix.size() <= text.size() &&
-         std::memcmp(text.data() + text.size() - suffix.size(), suffix.data(), suffix.size()) == 0;
-}
-
-template <class Suffixes>
-bool ends_with_any(std::string_view name, const Suffixes& suffixes) {
-  for (std::string_view s : suffixes) {
-    if (ends_with(name, s)) {
-      return true;
-    }
-  }
-  return false;
-}
+using floor_select::ends_with_any;
+using floor_select::protected_suffixes;
 
 struct selection {
   bool keep_mode{};
