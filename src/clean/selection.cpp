@@ -10,10 +10,6 @@
 namespace morvastel::clean {
 namespace {
 
-constexpr char ascii_lower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 // The protected suffixes in lower case, in the same order: no longer than the longest.
 constexpr std::size_t lowered_tail_size = 8;
 struct lowered_suffix {
@@ -28,7 +24,7 @@ constexpr auto lowered_protected_suffixes = [] {
       throw "a protected suffix is longer than the lowered tail";  // fails the constant
     }
     for (std::size_t k = 0; k < s.size(); ++k) {
-      lowered[i].bytes[k] = ascii_lower(s[k]);
+      lowered[i].bytes[k] = common::ascii_lower(s[k]);
     }
     lowered[i].size = s.size();
   }
@@ -76,9 +72,8 @@ bool selection::is_protected(const common::file_entry& entry) const {
   const std::string_view name = entry.name();
   const std::size_t n = std::min(name.size(), lowered_tail_size);
   std::array<char, lowered_tail_size> tail{};
-  std::transform(name.end() - static_cast<std::ptrdiff_t>(n), name.end(), tail.begin(), [](char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-  });
+  std::transform(name.end() - static_cast<std::ptrdiff_t>(n), name.end(), tail.begin(),
+                 common::ascii_lower);
   const std::string_view lowered(tail.data(), n);
   for (std::size_t i = 0; i < suffixes.size(); ++i) {
     const std::string_view suffix(lowered_protected_suffixes[i].bytes.data(),

@@ -13,18 +13,20 @@ inline bool ends_with(std::string_view path, std::string_view suffix) {
          path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
+// An ASCII capital as its small letter; every other byte as it is.
+constexpr char ascii_lower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
 // The same with ASCII letters compared without regard to case: for names on file systems
 // that ignore case, where MAIN.CPP is as much a source as main.cpp.
 inline bool ends_with_ignoring_case(std::string_view path, std::string_view suffix) {
   if (suffix.size() > path.size()) {
     return false;
   }
-  const auto lower = [](char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-  };
   const std::string_view end = path.substr(path.size() - suffix.size());
   for (std::size_t i = 0; i < suffix.size(); ++i) {
-    if (lower(end[i]) != lower(suffix[i])) {
+    if (ascii_lower(end[i]) != ascii_lower(suffix[i])) {
       return false;
     }
   }
