@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
-#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -32,8 +31,7 @@ bool query_entry(int dir, const char* name, entry_facts& out) {
   struct statx sx {};
   if (::statx(dir, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT,
               STATX_TYPE | STATX_UID | STATX_INO | STATX_SIZE, &sx) == 0) {
-    out.id = {static_cast<std::uint64_t>(makedev(sx.stx_dev_major, sx.stx_dev_minor)),
-              static_cast<std::uint64_t>(sx.stx_ino)};
+    out.id = identity_from(sx);
     out.uid = sx.stx_uid;
     out.bytes = sx.stx_size;
     const auto attribute = [&](std::uint64_t bit) {

@@ -4,7 +4,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <unistd.h>
 #ifdef __linux__
 #include <sys/vfs.h>
@@ -48,8 +47,7 @@ std::optional<common::dir_identity> identity_of_directory(int fd) {
   struct statx sx {};
   if (::statx(fd, "", AT_EMPTY_PATH | AT_SYMLINK_NOFOLLOW, STATX_INO | STATX_BTIME, &sx) == 0) {
     common::dir_identity found;
-    found.id = {static_cast<std::uint64_t>(makedev(sx.stx_dev_major, sx.stx_dev_minor)),
-                static_cast<std::uint64_t>(sx.stx_ino)};
+    found.id = identity_from(sx);
     if ((sx.stx_mask & STATX_BTIME) != 0) {
       found.birth =
           static_cast<std::uint64_t>(sx.stx_btime.tv_sec) * 1000000000U + sx.stx_btime.tv_nsec;
