@@ -55,6 +55,18 @@ bool is_device_name(std::wstring_view name) {
   return (n >= L'0' && n <= L'9') || n == L'\u00B9' || n == L'\u00B2' || n == L'\u00B3';
 }
 
+void append_name(std::wstring& dir, std::wstring_view name) {
+  if (needs_separator_after(dir)) {
+    dir.push_back(L'\\');
+  }
+  dir.append(name);
+}
+
+// The longest path, terminator included, that the calls take without the exact form.
+constexpr std::size_t plain_limit = MAX_PATH;
+
+}  // namespace
+
 std::optional<std::wstring> full_path_of(const std::wstring& path) {
   std::vector<wchar_t> buffer(MAX_PATH);
   for (;;) {
@@ -69,18 +81,6 @@ std::optional<std::wstring> full_path_of(const std::wstring& path) {
     buffer.resize(n);  // n counts the terminator when the buffer was too small
   }
 }
-
-void append_name(std::wstring& dir, std::wstring_view name) {
-  if (needs_separator_after(dir)) {
-    dir.push_back(L'\\');
-  }
-  dir.append(name);
-}
-
-// The longest path, terminator included, that the calls take without the exact form.
-constexpr std::size_t plain_limit = MAX_PATH;
-
-}  // namespace
 
 bool needs_separator_after(std::wstring_view dir) {
   if (dir.empty()) {

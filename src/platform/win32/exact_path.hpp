@@ -36,6 +36,10 @@ std::wstring with_separator(std::wstring dir);
 // that is sure to name it: the absolute path cannot be had, or `dir` is a device path.
 std::optional<std::wstring> exact_form_of(const std::wstring& dir);
 
+// `path` made absolute as Win32 path parsing makes it (GetFullPathNameW); nullopt where it
+// cannot be.
+std::optional<std::wstring> full_path_of(const std::wstring& path);
+
 // Where a directory is reached, through the wide calls: by the path as the walk joined it
 // while every name on the way is plain and the path stays within MAX_PATH; by the exact form
 // from the first name that is not, or where the path would pass MAX_PATH (only the exact form

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <vector>
 
+#include "platform/win32/exact_path.hpp"
+
 namespace morvastel::platform::win32 {
 namespace {
 
@@ -82,9 +84,7 @@ bool is_volume_root(HANDLE dir, const std::wstring& spelled) {
     return ::GetFinalPathNameByHandleW(dir, buffer, size, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
   });
   if (full.empty()) {
-    full = ask_path([&](wchar_t* buffer, DWORD size) {
-      return ::GetFullPathNameW(spelled.c_str(), size, buffer, nullptr);
-    });
+    full = full_path_of(spelled).value_or(std::wstring());
   }
   return !full.empty() && is_volume_root_path(full);
 }
