@@ -97,12 +97,14 @@ bool selection::is_guarded(const common::file_entry& entry) {
   const bool named =
       std::any_of(guarded_.names.begin(), guarded_.names.end(),
                   [&](const std::string& name) { return same_name(name, entry.name()); });
+  // A listing that gave no number for the entry is no better than one that makes them up.
   const std::optional<common::dir_identity>& dir = files_.dir(entry.dir()).identity;
-  const bool numbers_trusted = dir && dir->listed_ids_reliable;
-  if (!numbers_trusted && named) {
+  const common::listed_ids trust =
+      dir && entry.id() != 0 ? dir->ids : common::listed_ids::unreliable;
+  if (trust != common::listed_ids::reliable && named) {
     return true;
   }
-  if (ids.empty() || (numbers_trusted && !named)) {
+  if (ids.empty() || (trust != common::listed_ids::unreliable && !named)) {
     return false;
   }
   const auto now = disk_.identity_at(files_, entry);

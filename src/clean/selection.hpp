@@ -23,9 +23,11 @@ namespace morvastel::clean {
 // harmless where deleting an own file is not. In a directory whose listing's numbers cannot
 // be trusted (an overlay, FUSE, FAT: FUSE numbers a file by the spelling it was reached by),
 // an entry with a guarded file's name, whatever its ASCII case, is kept without asking too,
-// and every other selected entry is asked about. Where the numbers can be trusted, only an
-// entry with a guarded name is asked about: an overlay after a copy-up lists one inode and
-// reports another, and a name finds the file whatever its listing says.
+// and every other selected entry is asked about; where the listing's numbers are what asking
+// would answer (wine, over a host file system it cannot tell), the name still keeps an entry,
+// and the others are not asked again. Where the numbers can be trusted, only an entry with a
+// guarded name is asked about: an overlay after a copy-up lists one inode and reports
+// another, and a name finds the file whatever its listing says.
 struct guarded_files {
   std::vector<common::file_identity> identities;
   std::vector<std::string> names;  // compared without regard to ASCII case

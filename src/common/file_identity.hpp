@@ -12,17 +12,28 @@ struct file_identity {
   friend bool operator==(const file_identity&, const file_identity&) = default;
 };
 
-// What the walk learnt of a directory it opened: which directory it was, and whether the
-// file ids its listing gives for the entries are the ones a status query reports. Some file
-// systems (an overlay over layers on different devices, FUSE without use_ino, FAT) list ids
-// of their own making.
+// How far the file ids that a directory's listing gives can be trusted to name the files.
+enum class listed_ids : std::uint8_t {
+  // The files' own, as a status query reports them, by whatever name a file is reached.
+  reliable,
+  // What a status query of each name reports, since the listing asked one for every entry
+  // (wine does), but over a file system that may number a file by the spelling it was
+  // reached by (FUSE): asking again tells nothing more, while a name still may.
+  as_queried,
+  // Of the listing's own making: an overlay over layers on different devices, FUSE without
+  // use_ino, FAT.
+  unreliable,
+};
+
+// What the walk learnt of a directory it opened: which directory it was, and how far the
+// file ids its listing gives for the entries can be trusted.
 //
 // A directory removed and made again often gets the same inode number (ext4, and the file
 // index wine hands on from it), so the time it was made tells the new one from the old where
 // the file system keeps that time.
 struct dir_identity {
   file_identity id;
-  bool listed_ids_reliable{true};
+  listed_ids ids{listed_ids::reliable};
   // When the directory was made, in the platform's own units (nanoseconds on POSIX, a
   // FILETIME on Windows); 0 where the file system does not say.
   std::uint64_t birth{};

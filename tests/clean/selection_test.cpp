@@ -173,18 +173,30 @@ TEST(Selection, GuardedFilesStayUnderAnyName) {
     std::optional<std::uint64_t> listed;  // the id the listing gave, where not the real one
     std::vector<std::string> names;       // the guarded files' own names
     int questions;                        // how many entries the disk is asked about
-    bool trusted_ids;                     // whether bin's listing ids can be trusted
+    common::listed_ids trust;             // how far bin's listing ids can be trusted
   };
+  constexpr auto reliable = common::listed_ids::reliable;
+  constexpr auto as_queried = common::listed_ids::as_queried;
+  constexpr auto unreliable = common::listed_ids::unreliable;
   const std::vector<std::string> own = {"tool.obj"};
   const guard_case cases[] = {
-      {"the listed id finds it without asking", "tool.obj", std::nullopt, {}, 0, true},
+      {"the listed id finds it without asking", "tool.obj", std::nullopt, {}, 0, reliable},
       // An overlay after a copy-up lists the upper inode, and reports the lower one.
-      {"a listed id that misleads, found by its name", "tool.obj", 555, own, 1, true},
-      {"a name matches whatever its case", "TOOL.OBJ", 555, own, 1, true},
-      {"a hard link of another name where ids cannot be trusted", "alias.obj", 555, own, 3, false},
+      {"a listed id that misleads, found by its name", "tool.obj", 555, own, 1, reliable},
+      {"a name matches whatever its case", "TOOL.OBJ", 555, own, 1, reliable},
+      {"a hard link of another name where ids cannot be trusted", "alias.obj", 555, own, 3,
+       unreliable},
       // On a file system that lists true ids, only the candidates cost a question.
-      {"a trusted listing asks about named entries only", "tool.obj", std::nullopt, own, 0, true},
-      {"the listed id where ids cannot be trusted", "alias.obj", std::nullopt, {}, 2, false},
+      {"a trusted listing asks about named entries only", "tool.obj", std::nullopt, own, 0,
+       reliable},
+      {"the listed id where ids cannot be trusted", "alias.obj", std::nullopt, {}, 2, unreliable},
+      // Where the listing's ids are what asking would answer, nothing is asked again: the id
+      // finds a hard link, the name a file that its spelling numbers apart.
+      {"a listed id as queried finds a hard link", "alias.obj", std::nullopt, own, 0, as_queried},
+      {"a name keeps it where ids are as queried", "TOOL.OBJ", 555, own, 0, as_queried},
+      // A listing that gave no number for an entry says nothing of it, whatever it claims.
+      {"an entry listed without a number is asked about", "alias.obj", 0, {}, 1, as_queried},
+      {"an entry without a number on a trusted volume", "alias.obj", 0, {}, 1, reliable},
   };
   for (const guard_case& c : cases) {
     fake_disk disk("D");
@@ -196,7 +208,7 @@ TEST(Selection, GuardedFilesStayUnderAnyName) {
                    {"D/bin/other.obj", false, other.id},
                    {"D/bin/third.obj", false, third.id}});
     list.set_identity(common::file_list::root_dir, common::dir_identity{{fake_disk::device, 1}});
-    list.set_identity(1, common::dir_identity{*disk.identity_of("D/bin"), c.trusted_ids});
+    list.set_identity(1, common::dir_identity{*disk.identity_of("D/bin"), c.trust});
     guarded_files guarded;
     guarded.identities = {{fake_disk::device, guarded_file.id}, {fake_disk::device, 9999}};
     for (const std::string& n : c.names) {
@@ -241,7 +253,21 @@ TEST(Selection, AGuardedInodeNumberKeepsTheEntryOnAnyDevice) {
 // BIN/MORVASTEL has another number than the listed bin/morvastel, and asking the disk finds a
 // stranger. Where the listing's numbers cannot be trusted, a guarded name keeps the entry.
 TEST(Selection, WhereNumbersCannotBeTrustedAGuardedNameKeepsTheEntry) {
-  for (const bool trusted : {false, true}) {
+  struct trust_case {
+    common::listed_ids trust;
+    std::vector<std::string> deleted;
+    int questions;
+  };
+  const trust_case cases[] = {
+      // Only the named entries are asked about, and found to be strangers.
+      {common::listed_ids::reliable, {"D/MORVASTEL", "D/Morvastel.Txt", "D/x.obj"}, 2},
+      // Only the unnamed entry is asked about.
+      {common::listed_ids::unreliable, {"D/x.obj"}, 1},
+      // Nothing is asked: the listed number is what asking would answer.
+      {common::listed_ids::as_queried, {"D/x.obj"}, 0},
+  };
+  for (const trust_case& c : cases) {
+    const int trust = static_cast<int>(c.trust);
     fake_disk disk("D");
     disk.add_file("MORVASTEL");
     disk.add_file("Morvastel.Txt");
@@ -249,19 +275,15 @@ TEST(Selection, WhereNumbersCannotBeTrustedAGuardedNameKeepsTheEntry) {
     common::file_list list = make_list(
         {{"D/MORVASTEL", false, 31}, {"D/Morvastel.Txt", false, 32}, {"D/x.obj", false, 33}});
     list.set_identity(common::file_list::root_dir,
-                      common::dir_identity{{fake_disk::device, 1}, trusted});
+                      common::dir_identity{{fake_disk::device, 1}, c.trust});
     guarded_files guarded;
     guarded.identities = {{fake_disk::device, 9999}};  // what the program's own spelling gave
     guarded.add_name("morvastel");
     guarded.add_name("morvastel.txt");
     delete_selected(list, patterns_of({}), KEEP_LISTED, guarded, disk);
-    const std::vector<std::string> expected =
-        trusted ? std::vector<std::string>{"D/MORVASTEL", "D/Morvastel.Txt", "D/x.obj"}
-                : std::vector<std::string>{"D/x.obj"};
-    EXPECT_EQ(disk.deleted(), expected) << "trusted: " << trusted;
-    // Untrusted: only the unnamed entry is asked about; trusted: only the named ones.
-    EXPECT_EQ(static_cast<int>(disk.count(testing::call_kind::asked_identity)), trusted ? 2 : 1)
-        << "trusted: " << trusted;
+    EXPECT_EQ(disk.deleted(), c.deleted) << "trust " << trust;
+    EXPECT_EQ(static_cast<int>(disk.count(testing::call_kind::asked_identity)), c.questions)
+        << "trust " << trust;
   }
 }
 

@@ -137,9 +137,10 @@ TEST(Win32Disk, IdentitiesAreTheFilesOwnWhateverTheirName) {
   disk->close_dir(dir);
   ASSERT_TRUE(listed.has_value());
   EXPECT_EQ(listed->id, disk->identity_of(d));
-  // The listing's ids are trusted on NTFS, and never under wine, whose ids are the host's
-  // inode numbers whatever its file system.
-  EXPECT_EQ(listed->listed_ids_reliable, !testing::running_under_wine());
+  // The listing's ids are trusted on NTFS; under wine they are what a status query of each
+  // name gives, over a host file system that may number a file by its spelling.
+  EXPECT_EQ(listed->ids, testing::running_under_wine() ? common::listed_ids::as_queried
+                                                       : common::listed_ids::reliable);
   // The held configuration is the file its path names, hard links included.
   const auto input = disk->open_input(t.at("a").string());
   ASSERT_NE(input, nullptr);

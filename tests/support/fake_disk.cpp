@@ -203,7 +203,7 @@ std::optional<common::dir_identity> fake_disk::identify_dir(dir_handle dir) {
   if (d == nullptr) {
     return std::nullopt;
   }
-  return common::dir_identity{{device, d->dir->id}, !d->dir->lists_unreliable_ids, d->dir->birth};
+  return common::dir_identity{{device, d->dir->id}, d->dir->listed_ids, d->dir->birth};
 }
 
 bool fake_disk::is_file_system_root(dir_handle dir) {
@@ -263,7 +263,7 @@ fake_disk::node* fake_disk::reach(const common::file_list& list, std::uint32_t d
     at = it->get();
     const std::optional<common::dir_identity>& recorded = list.dir(up[i]).identity;
     if (recorded &&
-        !recorded->same_directory(common::dir_identity{{device, at->id}, true, at->birth})) {
+        !recorded->same_directory(common::dir_identity{{device, at->id}, {}, at->birth})) {
       return nullptr;
     }
   }

@@ -52,7 +52,7 @@ class fake_disk final : public platform::disk_interface {
     bool unreadable{};                            // a directory whose listing fails
     bool kind_unlisted{};                         // the listing reports `unknown` for it
     std::optional<std::uint64_t> listed_id{};     // the id its listing gives, where not `id`
-    bool lists_unreliable_ids{};                  // a directory on a file system that makes up ids
+    common::listed_ids listed_ids{};              // how far its listing's ids can be trusted
     platform::obstacle obstacle{};                // what would keep the deletion from removing it
     std::uint64_t size{};
     std::uint64_t birth{};                  // when a directory was made; 0: not kept

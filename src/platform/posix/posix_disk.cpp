@@ -338,7 +338,7 @@ class posix_disk final : public disk_interface {
       reliable_device_ = device;
       reliable_known_ = true;
     }
-    found->listed_ids_reliable = reliable_;
+    found->ids = reliable_ ? common::listed_ids::reliable : common::listed_ids::unreliable;
     return found;
   }
 

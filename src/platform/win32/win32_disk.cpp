@@ -118,7 +118,7 @@ class win32_disk final : public disk_interface {
       return std::nullopt;
     }
     common::dir_identity id = d->dir.id;
-    id.listed_ids_reliable = ids_trusted_;
+    id.ids = listed_ids_;
     return id;
   }
 
@@ -231,19 +231,27 @@ class win32_disk final : public disk_interface {
   }
 
   // Whether the ids the walk's listings give are the files' own: listed through the handles,
-  // on a file system with stable ids. FAT makes them up, a share's may change, and under wine
-  // they are the host's inode numbers, whatever its file system: every volume says "NTFS"
-  // there.
+  // on a file system with stable ids. FAT makes them up and a share's may change. Under wine
+  // every volume says "NTFS", whatever the host's file system: there the ids are the host's
+  // inode numbers, which wine takes for each entry it lists from a status query of its own
+  // name (on a FUSE FAT too, whose listing numbers differ), so an open of the entry would
+  // report the very same number.
   void trust_ids_of(const win32::held_dir& start) {
-    ids_trusted_ = false;
-    if (!start.handle.valid() || win32::under_wine() || !finder_.probe(start.handle.get())) {
+    listed_ids_ = common::listed_ids::unreliable;
+    if (!start.handle.valid() || !finder_.probe(start.handle.get())) {
+      return;
+    }
+    if (win32::under_wine()) {
+      listed_ids_ = common::listed_ids::as_queried;
       return;
     }
     std::array<wchar_t, MAX_PATH + 1> file_system{};
-    ids_trusted_ = ::GetVolumeInformationByHandleW(start.handle.get(), nullptr, 0, nullptr, nullptr,
-                                                   nullptr, file_system.data(),
-                                                   static_cast<DWORD>(file_system.size())) != 0 &&
-                   std::wstring_view(file_system.data()) == L"NTFS";
+    if (::GetVolumeInformationByHandleW(start.handle.get(), nullptr, 0, nullptr, nullptr, nullptr,
+                                        file_system.data(),
+                                        static_cast<DWORD>(file_system.size())) != 0 &&
+        std::wstring_view(file_system.data()) == L"NTFS") {
+      listed_ids_ = common::listed_ids::reliable;
+    }
   }
 
   // The path by which the entry is reached while the chain holds its directories; nullptr
@@ -258,7 +266,7 @@ class win32_disk final : public disk_interface {
   }
 
   win32::dir_finder finder_;
-  bool ids_trusted_{};
+  common::listed_ids listed_ids_{common::listed_ids::unreliable};
   std::vector<listed_dir> open_;  // dir_handle is an index into this
   std::vector<dir_handle> free_;
   win32::held_start start_;
