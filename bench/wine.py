@@ -115,11 +115,19 @@ def main():
     ap.add_argument("--scale", type=float, default=0.2)
     ap.add_argument("--smoke", action="store_true", help="tiny trees, one round")
     ap.add_argument("--build", default=os.path.join(REPO, "build", "win32"))
+    ap.add_argument("--shapes", default=",".join(SHAPES),
+                    help="the shapes to time, comma-separated (default: all); the chain "
+                         "beyond MAX_PATH goes with deep")
     ap.add_argument("--results", metavar="FILE",
                     help="the figures as JSON as well, for the chart (bench/chart.py)")
     args = ap.parse_args()
     if args.smoke:
         args.rounds, args.scale = 1, 0.01
+    shapes = [s for s in args.shapes.split(",") if s]
+    if not shapes or any(s not in SHAPES for s in shapes):
+        raise BenchError("--shapes takes some of %s" % ",".join(SHAPES))
+    if args.results and shapes != SHAPES:
+        raise BenchError("--results takes every shape")
     for program in ("morvastel.exe", "morvastel-preview.exe"):
         if not os.path.isfile(os.path.join(args.build, program)):
             raise BenchError("no %s in %s: run `cmake --workflow --preset win32-programs`"
@@ -163,9 +171,10 @@ def main():
         times = {}
         entries = {}
         for r in range(args.rounds):
-            cells = [(shape, tool) for shape in SHAPES
+            cells = [(shape, tool) for shape in shapes
                      for tool in ("morvastel", "floor", "preview", "floor --list")]
-            cells.append(("deep-beyond", "morvastel"))
+            if "deep" in shapes:
+                cells.append(("deep-beyond", "morvastel"))
             random.shuffle(cells)
             for shape, tool in cells:
                 made = fresh("deep", DEPTH_BEYOND) if shape == "deep-beyond" else fresh(shape)
@@ -184,7 +193,7 @@ def main():
             log("round %d of %d" % (r + 1, args.rounds))
         print("| shape | entries | tool | median ms | ratio to the floor |")
         print("|---|---:|---|---:|---:|")
-        for shape in SHAPES:
+        for shape in shapes:
             for tool, against in (("morvastel", "floor"), ("floor", "floor"),
                                   ("preview", "floor --list"), ("floor --list", "floor --list")):
                 t = times[(shape, tool)]
@@ -193,6 +202,8 @@ def main():
                                                            statistics.median(t) * 1000, ratio))
         if args.results:
             write_results(args, times, entries)
+        if "deep" not in shapes:
+            return
         beyond = times[("deep-beyond", "morvastel")]
         print("| deep, %d levels (beyond MAX_PATH) | %d | morvastel | %.0f | %.2fx of %d levels |"
               % (DEPTH_BEYOND, entries["deep-beyond"], statistics.median(beyond) * 1000,

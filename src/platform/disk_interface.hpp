@@ -163,7 +163,14 @@ class disk_interface {
   virtual std::unique_ptr<input_file> open_input(const std::string& path) = 0;
 };
 
+// What a program asks of the disk beyond the walk and the deletion.
+struct disk_options {
+  // status_for_deletion of the listed entries: a platform whose listing tells all it needs
+  // (Windows) keeps that for it, instead of asking each entry again.
+  bool asks_status{};
+};
+
 // The real file system of the platform the program was built for.
-std::unique_ptr<disk_interface> make_native_disk();
+std::unique_ptr<disk_interface> make_native_disk(disk_options options = {});
 
 }  // namespace morvastel::platform

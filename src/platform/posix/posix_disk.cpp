@@ -460,7 +460,8 @@ class posix_disk final : public disk_interface {
 
 }  // namespace
 
-std::unique_ptr<disk_interface> make_native_disk() {
+// A POSIX listing tells no sizes and no flags: the status query asks each entry anyway.
+std::unique_ptr<disk_interface> make_native_disk(disk_options /*options*/) {
   return std::make_unique<posix_disk>();
 }
 

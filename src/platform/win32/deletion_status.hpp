@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "platform/disk_interface.hpp"
@@ -10,5 +11,8 @@ namespace morvastel::platform::win32 {
 // names, from its attributes, a link not followed: not a read-only file, nor a link to a
 // directory; with its size.
 deletion_status deletion_status_of(const std::wstring& path);
+
+// The same from what a listing gave of the entry: its attributes and size.
+deletion_status deletion_status_from(std::uint32_t attributes, std::uint64_t bytes);
 
 }  // namespace morvastel::platform::win32

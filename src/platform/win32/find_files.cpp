@@ -1,5 +1,6 @@
 #include "platform/win32/find_files.hpp"
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -28,6 +29,13 @@ HANDLE find_first(const std::wstring& pattern, find_call call, WIN32_FIND_DATAW&
   }
   return ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch,
                             nullptr, FIND_FIRST_EX_LARGE_FETCH);
+}
+
+// Whether a listing through a handle failed because the system or the file system does not
+// take the call, rather than for a reason of this directory's.
+bool is_refusal(DWORD error) {
+  return error == ERROR_INVALID_PARAMETER || error == ERROR_NOT_SUPPORTED ||
+         error == ERROR_INVALID_FUNCTION || error == ERROR_CALL_NOT_IMPLEMENTED;
 }
 
 }  // namespace
@@ -60,7 +68,7 @@ find_result find_names(const std::wstring& dir, find_call call, dir_listing& out
   return find_result::listed;
 }
 
-find_result list_handle(HANDLE dir, dir_listing& out) {
+find_result list_handle(HANDLE dir, dir_listing& out, std::vector<listed_file>* files) {
   // The records hold 64-bit fields: the buffer is aligned for them.
   constexpr DWORD size = 64 * 1024;
   thread_local std::vector<std::uint64_t> buffer(size / sizeof(std::uint64_t));
@@ -72,9 +80,7 @@ find_result list_handle(HANDLE dir, dir_listing& out) {
       if (error == ERROR_NO_MORE_FILES) {
         return find_result::listed;
       }
-      if (level == FileIdBothDirectoryRestartInfo &&
-          (error == ERROR_INVALID_PARAMETER || error == ERROR_NOT_SUPPORTED ||
-           error == ERROR_INVALID_FUNCTION || error == ERROR_CALL_NOT_IMPLEMENTED)) {
+      if (level == FileIdBothDirectoryRestartInfo && is_refusal(error)) {
         return find_result::refused;
       }
       return find_result::failed;  // what was listed stays: the rest is unknown
@@ -85,6 +91,10 @@ find_result list_handle(HANDLE dir, dir_listing& out) {
       const std::wstring_view wide(info->FileName, info->FileNameLength / sizeof(wchar_t));
       const entry_kind kind = kind_from_attributes(info->FileAttributes);
       const auto id = static_cast<std::uint64_t>(info->FileId.QuadPart);
+      if (files != nullptr && kind != entry_kind::directory) {
+        files->push_back(
+            {id, static_cast<std::uint64_t>(info->EndOfFile.QuadPart), info->FileAttributes});
+      }
       if (narrow(wide, bytes)) {
         out.add(bytes, kind, id);
       } else {
@@ -99,17 +109,21 @@ find_result list_handle(HANDLE dir, dir_listing& out) {
 }
 
 bool dir_finder::probe(HANDLE start) {
+  // One read of a few entries tells: the walk lists the start in full, and a listing costs
+  // a status query of every entry under wine.
   if (by_handle_) {
-    thread_local dir_listing scratch;
-    scratch.clear();
-    by_handle_ = list_handle(start, scratch) != find_result::refused;
+    std::array<std::uint64_t, 512> buffer{};  // aligned for the records' 64-bit fields
+    by_handle_ = ::GetFileInformationByHandleEx(start, FileIdBothDirectoryRestartInfo,
+                                                buffer.data(), sizeof buffer) != 0 ||
+                 !is_refusal(::GetLastError());
   }
   return by_handle_;
 }
 
-bool dir_finder::list(HANDLE handle, const std::wstring& dir, dir_listing& out) {
+bool dir_finder::list(HANDLE handle, const std::wstring& dir, dir_listing& out,
+                      std::vector<listed_file>* files) {
   if (by_handle_) {
-    const find_result r = list_handle(handle, out);
+    const find_result r = list_handle(handle, out, files);
     if (r != find_result::refused) {
       return r == find_result::listed;
     }

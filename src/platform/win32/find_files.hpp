@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/disk_interface.hpp"
 #include "platform/win32/windows_api.hpp"
@@ -30,18 +31,29 @@ entry_kind kind_from_attributes(std::uint32_t attributes);
 // (code_page.hpp), with its wide name as its native name where those bytes do not spell it.
 find_result find_names(const std::wstring& dir, find_call call, dir_listing& out);
 
+// What a listing through a handle tells of each file or link beside its name: all that the
+// attributes query of the entry would.
+struct listed_file {
+  std::uint64_t id;
+  std::uint64_t bytes;
+  std::uint32_t attributes;
+};
+
 // Adds the names of the directory open as `dir` (with listing access) to `out`, as find_names
-// does, each with its file id, through the handle itself: no second open by path. Refused
+// does, each with its file id, through the handle itself: no second open by path; and where
+// `files` is given, what the listing tells of each entry that is no directory to it. Refused
 // where the system or the file system does not take the call (before Vista, some
 // redirectors); `out` is then as it was.
-find_result list_handle(HANDLE dir, dir_listing& out);
+find_result list_handle(HANDLE dir, dir_listing& out, std::vector<listed_file>* files = nullptr);
 
 // Lists through the directory's handle for as long as the system takes it, and otherwise by
 // its path with the faster find call for as long as the system takes that.
 class dir_finder {
  public:
-  // Whether the listing gave each entry's file id.
-  bool list(HANDLE handle, const std::wstring& dir, dir_listing& out);
+  // Whether the listing gave each entry's file id, and then what it tells of the files to
+  // `files` where given.
+  bool list(HANDLE handle, const std::wstring& dir, dir_listing& out,
+            std::vector<listed_file>* files = nullptr);
   // Tries the listing through the handle of the walk's start once, before anything is listed,
   // so that every listing of the walk is known to give file ids or not; whether they do.
   bool probe(HANDLE start);

@@ -15,6 +15,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/disk_interface.hpp"
@@ -65,6 +66,8 @@ std::string system_message(DWORD error) {
 
 class win32_disk final : public disk_interface {
  public:
+  explicit win32_disk(disk_options options) : options_(options) {}
+
   dir_handle open_dir(dir_handle parent, std::string_view name, std::string_view native) override {
     const listed_dir* above = find(parent);
     if (above == nullptr) {
@@ -131,7 +134,15 @@ class win32_disk final : public disk_interface {
   void read_dir(dir_handle dir, dir_listing& out) override {
     if (const listed_dir* d = find(dir)) {
       if (const std::wstring* path = d->address.path()) {
-        finder_.list(d->dir.handle.get(), *path, out);
+        if (!options_.asks_status) {
+          finder_.list(d->dir.handle.get(), *path, out);
+          return;
+        }
+        files_.clear();
+        finder_.list(d->dir.handle.get(), *path, out, &files_);
+        for (const win32::listed_file& f : files_) {
+          listed_[{d->dir.id.id.inode, f.id}] = {f.bytes, f.attributes};
+        }
       }
     }
   }
@@ -174,13 +185,29 @@ class win32_disk final : public disk_interface {
   void status_for_deletion(const common::file_list& list,
                            std::span<const common::file_entry* const> entries,
                            std::span<deletion_status> out) override {
+    const std::optional<common::dir_identity>& root =
+        list.dir(common::file_list::root_dir).identity;
     for (std::size_t i = 0; i < entries.size(); ++i) {
-      const std::wstring* path = path_of(list, *entries[i]);
+      const common::file_entry& entry = *entries[i];
+      const std::wstring* path = path_of(list, entry);
       if (path == nullptr) {
         out[i] = deletion_status{};
         out[i].why = obstacle::unreachable;
-      } else {
+        continue;
+      }
+      // What the walk's listing of the directory told of the entry, moments ago, is what an
+      // attributes query would tell now; a directory listed by path told nothing.
+      const std::optional<common::dir_identity>& dir = list.dir(entry.dir()).identity;
+      const auto found = entry.id() == 0 || !dir || !root
+                             ? listed_.end()
+                             : listed_.find({dir->id.inode, entry.id()});
+      if (found == listed_.end()) {
         out[i] = win32::deletion_status_of(*path);
+        continue;
+      }
+      out[i] = win32::deletion_status_from(found->second.attributes, found->second.bytes);
+      if (listed_ids_ != common::listed_ids::unreliable) {
+        out[i].identity = common::file_identity{root->id.device, entry.id()};
       }
     }
   }
@@ -265,6 +292,25 @@ class win32_disk final : public disk_interface {
     return &path_;
   }
 
+  // A file as a listing found it: which directory's listing, and the file's id there.
+  struct listed_key {
+    std::uint64_t dir;
+    std::uint64_t id;
+    friend bool operator==(const listed_key&, const listed_key&) = default;
+  };
+  struct listed_key_hash {
+    std::size_t operator()(const listed_key& k) const {
+      return std::hash<std::uint64_t>{}(k.id * 0x9E3779B97F4A7C15ULL ^ k.dir);
+    }
+  };
+  struct listed_status {
+    std::uint64_t bytes;
+    std::uint32_t attributes;
+  };
+
+  disk_options options_;
+  std::vector<win32::listed_file> files_;  // kept for its buffer
+  std::unordered_map<listed_key, listed_status, listed_key_hash> listed_;
   win32::dir_finder finder_;
   common::listed_ids listed_ids_{common::listed_ids::unreliable};
   std::vector<listed_dir> open_;  // dir_handle is an index into this
@@ -278,8 +324,8 @@ class win32_disk final : public disk_interface {
 
 }  // namespace
 
-std::unique_ptr<disk_interface> make_native_disk() {
-  return std::make_unique<win32_disk>();
+std::unique_ptr<disk_interface> make_native_disk(disk_options options) {
+  return std::make_unique<win32_disk>(options);
 }
 
 }  // namespace morvastel::platform
