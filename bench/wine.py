@@ -138,12 +138,15 @@ def main():
         make_tree = os.path.join(work, "make_tree")
         compile_program(os.path.join(BENCH, "make_tree.cpp"), make_tree)
         floor = os.path.join(work, "floor_win32.exe")
-        subprocess.run(["i686-w64-mingw32-g++-posix", "-std=c++20", "-O2", "-static", "-o", floor,
-                        os.path.join(BENCH, "floor_win32.cpp")], check=True)
+        subprocess.run(["i686-w64-mingw32-g++-posix", "-std=c++20", "-O2", "-static", "-s", "-o",
+                        floor, os.path.join(BENCH, "floor_win32.cpp")], check=True)
         home = os.path.join(work, "home")
         os.makedirs(home)
+        # Stripped, as the release archive ships them: wine reads the whole image at the start,
+        # debugging information included (some 5 ms of a program's start).
         for program in ("morvastel.exe", "morvastel-preview.exe"):
-            shutil.copy2(os.path.join(args.build, program), home)
+            subprocess.run(["i686-w64-mingw32-strip", "-o", os.path.join(home, program),
+                            os.path.join(args.build, program)], check=True)
         with open(os.path.join(home, "morvastel.txt"), "w") as f:
             f.write("\n".join(OUTPUTS) + "\n")
         cleaner = os.path.join(home, "morvastel.exe")

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -145,6 +146,67 @@ TEST(Win32Disk, IdentitiesAreTheFilesOwnWhateverTheirName) {
   const auto input = disk->open_input(t.at("a").string());
   ASSERT_NE(input, nullptr);
   EXPECT_EQ(input->identity(), at(0));
+}
+
+// The preview's disk answers from the walk's own listing what the other asks of each file by
+// its path: both must say the same of every kind of entry, and the listing which file it is.
+TEST(Win32Disk, TheListingTellsTheStatusThatAQueryOfEachFileWould) {
+  testing::exact_tree t;
+  t.file("sized.obj", "12345");
+  t.file("read_only.obj", "x");
+  t.file("S/deeper.obj", "abc");
+  testing::make_exact_file(t.at("dotted.obj."), "ab");  // reached by its exact form only
+  const std::string read_only = t.at("read_only.obj").string();
+  ASSERT_NE(::SetFileAttributesA(read_only.c_str(), FILE_ATTRIBUTE_READONLY), 0);
+  ASSERT_NE(::CreateHardLinkA(t.at("hard.obj").string().c_str(), t.at("sized.obj").string().c_str(),
+                              nullptr),
+            0);
+  const bool junction = testing::make_directory_junction(t.at("J.obj"), t.at("S"));
+  struct expected_status {
+    obstacle why;
+    std::uint64_t bytes;
+  };
+  std::map<std::string, expected_status> expected = {
+      {"sized.obj", {obstacle::none, 5}},          {"hard.obj", {obstacle::none, 5}},
+      {"read_only.obj", {obstacle::read_only, 1}}, {"deeper.obj", {obstacle::none, 3}},
+      {"dotted.obj.", {obstacle::none, 2}},
+  };
+  if (junction) {
+    expected["J.obj"] = {obstacle::directory_link, 0};
+  }
+  for (const bool from_listing : {true, false}) {
+    SCOPED_TRACE(from_listing ? "from the listing" : "by path");
+    const auto disk = make_native_disk({.asks_status = from_listing});
+    const common::file_list list = walk::build_file_list(t.str(), *disk, common::windows_syntax);
+    std::vector<const common::file_entry*> files;
+    for (const common::file_entry& e : list.entries()) {
+      if (!e.is_directory()) {
+        files.push_back(&e);
+      }
+    }
+    std::vector<deletion_status> out(files.size());
+    disk->status_for_deletion(list, files, out);
+    std::map<std::string, deletion_status> said;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+      said[std::string(files[i]->name())] = out[i];
+    }
+    ASSERT_EQ(said.size(), expected.size());
+    for (const auto& [name, status] : expected) {
+      ASSERT_EQ(said.count(name), 1U) << name;
+      EXPECT_EQ(said[name].why, status.why) << name;
+      if (status.why != obstacle::directory_link) {
+        EXPECT_EQ(said[name].bytes, status.bytes) << name;
+      }
+    }
+    if (from_listing) {
+      const auto sized = disk->identity_of(t.at("sized.obj").string());
+      ASSERT_TRUE(sized.has_value());
+      EXPECT_EQ(said["sized.obj"].identity, sized);
+      EXPECT_EQ(said["hard.obj"].identity, sized);
+      EXPECT_NE(said["deeper.obj"].identity, sized);
+    }
+  }
+  ::SetFileAttributesA(read_only.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
 TEST(Win32Disk, TheInputIsReadByteForByte) {

@@ -170,6 +170,38 @@ TEST(Win32ExactPath, APathThatWouldPassThePathLimitTakesTheExactForm) {
   EXPECT_FALSE(device_path.path_of(L"x", path));
 }
 
+// What a listing tells of a name's reach, from its form and length alone, is what composing
+// its path finds.
+TEST(Win32ExactPath, AListedNamesReachIsWhatItsPathFinds) {
+  const dir_address start = dir_address::of_start(LR"(Z:\tmp\T)");
+  dir_address long_plain = start;
+  while (long_plain.path() != nullptr && long_plain.path()->size() < MAX_PATH - 40) {
+    long_plain = long_plain.below(std::wstring(20, L'd'));
+  }
+  dir_address device_path = dir_address::of_start(LR"(\\.\Z:\tmp\T)");
+  for (int i = 0; i < 20; ++i) {
+    device_path = device_path.below(std::wstring(20, L'd'));
+  }
+  const dir_address places[] = {
+      start,      start.below(L"S."), start.below(L"a|b"),
+      long_plain, device_path,        dir_address::of_start(LR"(\\.\Z:\tmp)")};
+  const std::wstring names[] = {
+      L"a.obj", L"a.cpp.", L"a:b", L"CON", std::wstring(30, L'n'), std::wstring(MAX_PATH, L'f')};
+  int reached = 0;
+  for (const dir_address& at : places) {
+    for (const std::wstring& name : names) {
+      std::wstring path;
+      const bool found = at.path_of(name, path);
+      reached += found ? 1 : 0;
+      EXPECT_EQ(at.reaches(form_of_name(name), name.size()), found)
+          << testing::PrintToString(at.path() ? *at.path() : std::wstring(L"(nothing)")) << " "
+          << testing::PrintToString(name);
+    }
+  }
+  EXPECT_GT(reached, 0);  // the table reaches some names and misses others
+  EXPECT_LT(reached, 36);
+}
+
 TEST(Win32ExactPath, TheListsOwnSpellingOfTheStartStays) {
   // The paths go on from the start as the user wrote it, separator and all.
   for (const std::wstring root : {LR"(Z:\tmp\T\)", L"Z:/tmp/T/", L"Z:/tmp/T"}) {

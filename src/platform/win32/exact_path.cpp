@@ -147,11 +147,11 @@ dir_address dir_address::of_start(const std::wstring& root) {
 }
 
 dir_address::reach dir_address::reach_of(std::wstring_view name) const {
-  if (reach_ == reach::none) {
-    return reach::none;
-  }
-  const name_form form = form_of_name(name);
-  if (form == name_form::unreachable) {
+  return reach_ == reach::none ? reach::none : reach_of(form_of_name(name));
+}
+
+dir_address::reach dir_address::reach_of(name_form form) const {
+  if (reach_ == reach::none || form == name_form::unreachable) {
     return reach::none;
   }
   if (reach_ == reach::plain && form == name_form::plain) {
@@ -189,6 +189,11 @@ const std::wstring* dir_address::path(std::size_t room) const {
       break;
   }
   return nullptr;
+}
+
+bool dir_address::reaches(name_form form, std::size_t name_size) const {
+  const reach r = reach_of(form);
+  return r == reach::exact || (r == reach::plain && path(name_size) != nullptr);
 }
 
 bool dir_address::path_of(std::wstring_view name, std::wstring& out) const {

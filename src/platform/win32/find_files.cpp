@@ -92,8 +92,9 @@ find_result list_handle(HANDLE dir, dir_listing& out, std::vector<listed_file>* 
       const entry_kind kind = kind_from_attributes(info->FileAttributes);
       const auto id = static_cast<std::uint64_t>(info->FileId.QuadPart);
       if (files != nullptr && kind != entry_kind::directory) {
-        files->push_back(
-            {id, static_cast<std::uint64_t>(info->EndOfFile.QuadPart), info->FileAttributes});
+        files->push_back({id, static_cast<std::uint64_t>(info->EndOfFile.QuadPart),
+                          info->FileAttributes, form_of_name(wide),
+                          static_cast<std::uint16_t>(wide.size())});
       }
       if (narrow(wide, bytes)) {
         out.add(bytes, kind, id);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/disk_interface.hpp"
+#include "platform/win32/exact_path.hpp"
 #include "platform/win32/windows_api.hpp"
 
 namespace morvastel::platform::win32 {
@@ -37,6 +38,8 @@ struct listed_file {
   std::uint64_t id;
   std::uint64_t bytes;
   std::uint32_t attributes;
+  name_form form;           // what path parsing does to its name
+  std::uint16_t name_size;  // the name's length in UTF-16 code units
 };
 
 // Adds the names of the directory open as `dir` (with listing access) to `out`, as find_names

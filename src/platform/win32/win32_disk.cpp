@@ -141,7 +141,12 @@ class win32_disk final : public disk_interface {
         files_.clear();
         finder_.list(d->dir.handle.get(), *path, out, &files_);
         for (const win32::listed_file& f : files_) {
-          listed_[{d->dir.id.id.inode, f.id}] = {f.bytes, f.attributes};
+          const bool reachable = d->address.reaches(f.form, f.name_size);
+          const auto [at, added] =
+              listed_.try_emplace({d->dir.id.id.inode, f.id}, f.bytes, f.attributes, reachable);
+          // Hard links in one directory share the id, but not how their names are reached:
+          // those are asked by path.
+          at->second.by_path = !added && (at->second.by_path || at->second.reachable != reachable);
         }
       }
     }
@@ -189,25 +194,30 @@ class win32_disk final : public disk_interface {
         list.dir(common::file_list::root_dir).identity;
     for (std::size_t i = 0; i < entries.size(); ++i) {
       const common::file_entry& entry = *entries[i];
-      const std::wstring* path = path_of(list, entry);
-      if (path == nullptr) {
-        out[i] = deletion_status{};
-        out[i].why = obstacle::unreachable;
-        continue;
-      }
+      out[i] = deletion_status{};
       // What the walk's listing of the directory told of the entry, moments ago, is what an
-      // attributes query would tell now; a directory listed by path told nothing.
+      // attributes query would tell now, without opening its directories once more; a
+      // directory listed by path told nothing.
       const std::optional<common::dir_identity>& dir = list.dir(entry.dir()).identity;
       const auto found = entry.id() == 0 || !dir || !root
                              ? listed_.end()
                              : listed_.find({dir->id.inode, entry.id()});
-      if (found == listed_.end()) {
-        out[i] = win32::deletion_status_of(*path);
+      if (found != listed_.end() && !found->second.by_path) {
+        const listed_status& listed = found->second;
+        if (!listed.reachable) {
+          out[i].why = obstacle::unreachable;
+          continue;
+        }
+        out[i] = win32::deletion_status_from(listed.attributes, listed.bytes);
+        if (listed_ids_ != common::listed_ids::unreliable) {
+          out[i].identity = common::file_identity{root->id.device, entry.id()};
+        }
         continue;
       }
-      out[i] = win32::deletion_status_from(found->second.attributes, found->second.bytes);
-      if (listed_ids_ != common::listed_ids::unreliable) {
-        out[i].identity = common::file_identity{root->id.device, entry.id()};
+      if (const std::wstring* path = path_of(list, entry)) {
+        out[i] = win32::deletion_status_of(*path);
+      } else {
+        out[i].why = obstacle::unreachable;
       }
     }
   }
@@ -306,6 +316,8 @@ class win32_disk final : public disk_interface {
   struct listed_status {
     std::uint64_t bytes;
     std::uint32_t attributes;
+    bool reachable;  // some path reaches the name as listed
+    bool by_path{};  // two names in one directory, one reached and one not
   };
 
   disk_options options_;
