@@ -18,7 +18,9 @@ enum class listed_ids : std::uint8_t {
   reliable,
   // What a status query of each name reports, since the listing asked one for every entry
   // (wine does), but over a file system that may number a file by the spelling it was
-  // reached by (FUSE): asking again tells nothing more, while a name still may.
+  // reached by (FUSE): asking again tells nothing more, while a name still may. An entry
+  // listed without a number (0: wine gives none for one on another device than its
+  // directory) says nothing of itself.
   as_queried,
   // Of the listing's own making: an overlay over layers on different devices, FUSE without
   // use_ino, FAT.

@@ -272,7 +272,8 @@ class win32_disk final : public disk_interface {
   // every volume says "NTFS", whatever the host's file system: there the ids are the host's
   // inode numbers, which wine takes for each entry it lists from a status query of its own
   // name (on a FUSE FAT too, whose listing numbers differ), so an open of the entry would
-  // report the very same number.
+  // report the very same number; it lists none (0) for an entry on another device than its
+  // directory, which the guard then asks about.
   void trust_ids_of(const win32::held_dir& start) {
     listed_ids_ = common::listed_ids::unreliable;
     if (!start.handle.valid() || !finder_.probe(start.handle.get())) {
