@@ -157,6 +157,15 @@ class disk_interface {
   virtual std::optional<common::file_identity> identity_of(const std::string& path) = 0;
   // Which file `path` itself names, a link rather than what it leads to.
   virtual std::optional<common::file_identity> entry_identity_of(const std::string& path) = 0;
+  // Both at once: identity_of and entry_identity_of of `path`, from one question where the
+  // platform can tell that `path` is no link (where each costs, as under wine).
+  struct path_identities {
+    std::optional<common::file_identity> file;  // following links
+    std::optional<common::file_identity> link;  // the entry itself
+  };
+  virtual path_identities identities_of(const std::string& path) {
+    return {identity_of(path), entry_identity_of(path)};
+  }
 
   // Opens the configuration file read-only; nullptr when it is missing, unreadable or a
   // directory.

@@ -11,11 +11,10 @@ namespace {
 // the next run would find neither.
 void add_file_and_link(clean::guarded_files& guarded, const std::string& path,
                        platform::disk_interface& disk) {
-  const auto file = disk.identity_of(path);
+  const auto [file, link] = disk.identities_of(path);
   if (file) {
     guarded.identities.push_back(*file);
   }
-  const auto link = disk.entry_identity_of(path);
   if (link && link != file) {
     guarded.identities.push_back(*link);
   }
@@ -40,7 +39,9 @@ clean::guarded_files own_files(const program_services& services, const std::stri
     add_file_and_link(guarded, path, services.disk);
   };
   add_path(program_path);
-  add_path(services.real_executable);
+  if (services.real_executable != program_path) {
+    add_path(services.real_executable);
+  }
   for (const std::string& name : beside) {
     add_path(
         config::path_beside_program(program_path, services.syntax, services.real_executable, name));

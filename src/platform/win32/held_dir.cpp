@@ -111,6 +111,18 @@ std::optional<common::file_identity> identity_of_path(const std::wstring& path, 
   return identity_from(info);
 }
 
+std::optional<entry_facts> entry_facts_of_path(const std::wstring& path) {
+  const owned_handle h(::CreateFileW(
+      path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!h.valid() || ::GetFileInformationByHandle(h.get(), &info) == 0) {
+    return std::nullopt;
+  }
+  return entry_facts{identity_from(info),
+                     (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0};
+}
+
 held_dir open_held_dir(const std::wstring& path, bool is_start,
                        const std::optional<common::dir_identity>& expected,
                        std::optional<std::uint32_t> volume) {

@@ -56,6 +56,13 @@ std::optional<common::file_identity> identity_of_path(
     const std::wstring& path, bool follow_links,
     std::optional<std::uint32_t> volume = std::nullopt);
 
+// Which file `path` itself names (a link is not followed), and whether it is a reparse point.
+struct entry_facts {
+  common::file_identity id;
+  bool is_reparse_point;
+};
+std::optional<entry_facts> entry_facts_of_path(const std::wstring& path);
+
 // A directory held open, and which directory it is.
 struct held_dir {
   owned_handle handle;

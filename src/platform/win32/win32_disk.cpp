@@ -232,6 +232,21 @@ class win32_disk final : public disk_interface {
     return win32::widen_path(path, wide) ? win32::identity_of_path(wide, false) : std::nullopt;
   }
 
+  path_identities identities_of(const std::string& path) override {
+    // The entry itself first: where it is no reparse point, following links reaches the same
+    // file, and one open with one by-handle query (which asks the volume, the costly part
+    // under wine) answers both.
+    std::wstring wide;
+    if (!win32::widen_path(path, wide)) {
+      return {};
+    }
+    const std::optional<win32::entry_facts> entry = win32::entry_facts_of_path(wide);
+    if (entry && !entry->is_reparse_point) {
+      return {entry->id, entry->id};
+    }
+    return {win32::identity_of_path(wide, true), entry ? std::optional(entry->id) : std::nullopt};
+  }
+
   std::unique_ptr<input_file> open_input(const std::string& path) override {
     std::wstring wide;
     return win32::widen_path(path, wide) ? win32::open_config_input(wide) : nullptr;
