@@ -1,10 +1,17 @@
 #include "platform/win32/dir_chain.hpp"
 
 #include "platform/win32/code_page.hpp"
+#include "platform/win32/find_files.hpp"
 
 namespace morvastel::platform::win32 {
 
 const dir_address* dir_chain::reach(const common::file_list& list, std::uint32_t dir) {
+  const std::optional<reached> at = reach_held(list, dir);
+  return at ? at->address : nullptr;
+}
+
+std::optional<dir_chain::reached> dir_chain::reach_held(const common::file_list& list,
+                                                        std::uint32_t dir) {
   // Each opened only while the one above it is held.
   const auto open_below = [&](const level& above, std::uint32_t d) {
     std::wstring name;
@@ -13,14 +20,30 @@ const dir_address* dir_chain::reach(const common::file_list& list, std::uint32_t
     }
     level next{d, owned_handle(), above.address.below(name)};
     const std::wstring* path = next.address.path();
-    if (above.handle.valid() && path != nullptr) {
-      next.handle = open_held_dir(*path, false, list.dir(d).identity).handle;
+    if (!above.handle.valid() || path == nullptr) {
+      return next;
     }
+    const std::optional<common::dir_identity>& recorded = list.dir(d).identity;
+    if (recorded) {
+      owned_handle kept = kept_.take(recorded->id.inode);
+      if (kept.valid()) {
+        const std::optional<named_entry> now = entry_named(above.handle.get(), name);
+        if (now && now->id == recorded->id.inode &&
+            kind_from_attributes(now->attributes) == entry_kind::directory) {
+          next.handle = std::move(kept);
+          return next;
+        }
+      }
+    }
+    next.handle = open_held_dir(*path, false, recorded).handle;
     return next;
   };
   const level& at = levels_.reach(
       list, dir, [&] { return open_root(list); }, open_below);
-  return at.handle.valid() ? &at.address : nullptr;
+  if (!at.handle.valid()) {
+    return std::nullopt;
+  }
+  return reached{&at.address, at.handle.get()};
 }
 
 // The root, by its path as the list gives it, since the deletions go by paths that begin with

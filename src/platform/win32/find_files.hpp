@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/disk_interface.hpp"
@@ -48,6 +50,15 @@ struct listed_file {
 // where the system or the file system does not take the call (before Vista, some
 // redirectors); `out` is then as it was.
 find_result list_handle(HANDLE dir, dir_listing& out, std::vector<listed_file>* files = nullptr);
+
+// What the directory open as `dir` lists now under the name `name` exactly, asked of that name
+// alone: its file id and attributes. Nothing where no entry has that very name (a name that
+// differs in case only is another), or the system does not take the question.
+struct named_entry {
+  std::uint64_t id;
+  std::uint32_t attributes;
+};
+std::optional<named_entry> entry_named(HANDLE dir, std::wstring_view name);
 
 // Lists through the directory's handle for as long as the system takes it, and otherwise by
 // its path with the faster find call for as long as the system takes that.

@@ -21,6 +21,7 @@
 #include "platform/disk_interface.hpp"
 #include "platform/win32/code_page.hpp"
 #include "platform/win32/config_input.hpp"
+#include "platform/win32/delete_below.hpp"
 #include "platform/win32/deletion_status.hpp"
 #include "platform/win32/dir_chain.hpp"
 #include "platform/win32/exact_path.hpp"
@@ -108,7 +109,8 @@ class win32_disk final : public disk_interface {
     trust_ids_of(held);
     start_.handle = duplicate(held.handle);
     start_.address = dir_address::of_start(root);
-    return add(std::move(held), start_.address);
+    kept_.clear();  // of another walk
+    return add(std::move(held), start_.address, true);
   }
 
   std::string start_failure() const override {
@@ -153,7 +155,11 @@ class win32_disk final : public disk_interface {
   }
 
   void close_dir(dir_handle dir) override {
-    if (find(dir) != nullptr) {
+    if (const listed_dir* d = find(dir)) {
+      // The deletion may take it up where it deletes (dir_chain.hpp); the start it holds.
+      if (!d->is_start) {
+        kept_.keep(d->dir.id.id.inode, std::move(open_[static_cast<std::size_t>(dir)].dir.handle));
+      }
       open_[static_cast<std::size_t>(dir)] = listed_dir{};
       free_.push_back(dir);
     }
@@ -168,8 +174,17 @@ class win32_disk final : public disk_interface {
   }
 
   void delete_file(const common::file_list& list, const common::file_entry& entry) override {
-    if (const std::wstring* path = path_of(list, entry)) {
-      ::DeleteFileW(path->c_str());
+    // Relative to the held directory, by the entry's own name: where no path reaches that
+    // name as listed, nor does anything else.
+    const std::optional<win32::dir_chain::reached> dir = chain_.reach_held(list, entry.dir());
+    if (!dir || !win32::wide_name(list, entry.name(), name_) ||
+        !dir->address->reaches(win32::form_of_name(name_), name_.size())) {
+      return;
+    }
+    if (!win32::delete_below(dir->handle, name_) && dir->address->path_of(name_, path_)) {
+      // Where the system has no relative open: by the path, which the held chain keeps
+      // leading where the walk saw it.
+      ::DeleteFileW(path_.c_str());
     }
   }
 
@@ -257,13 +272,14 @@ class win32_disk final : public disk_interface {
   struct listed_dir {
     win32::held_dir dir;
     dir_address address;
+    bool is_start{};
   };
 
-  dir_handle add(win32::held_dir held, dir_address address) {
+  dir_handle add(win32::held_dir held, dir_address address, bool is_start = false) {
     if (!held.handle.valid()) {
       return no_dir;
     }
-    listed_dir d{std::move(held), std::move(address)};
+    listed_dir d{std::move(held), std::move(address), is_start};
     if (free_.empty()) {
       open_.push_back(std::move(d));
       return static_cast<dir_handle>(open_.size() - 1);
@@ -345,7 +361,8 @@ class win32_disk final : public disk_interface {
   std::vector<dir_handle> free_;
   win32::held_start start_;
   std::string start_failure_;
-  win32::dir_chain chain_{start_};
+  win32::kept_dirs kept_;
+  win32::dir_chain chain_{start_, kept_};
   std::wstring name_;  // kept for their buffers
   std::wstring path_;
 };
