@@ -171,6 +171,29 @@ TEST_F(Win32Links, TheStartReplacedAfterTheListingIsNotDeletedIn) {
   }
 }
 
+// A host file system tells names apart by case, which Windows would not: the deletion reaches
+// the very name listed, and never its twin.
+TEST_F(Win32Links, ADeletionReachesTheListedNameAndNotItsCaseTwin) {
+  on_host("mkdir -p " + quoted(base, "T/Sub") + " " + quoted(base, "T/sub") + " && echo a > " +
+          quoted(base, "T/Sub/a.obj") + " && echo A > " + quoted(base, "T/Sub/A.obj") +
+          " && echo b > " + quoted(base, "T/sub/a.obj"));
+  const auto disk = make_native_disk();
+  const common::file_list list = walk_of(base.at("T"), *disk);
+  for (const common::file_entry& e : list.entries()) {
+    if (e.name() == "A.obj") {
+      disk->delete_file(list, e);
+    }
+  }
+  // Asked of the host: a Windows look at a name that is gone finds its twin.
+  const auto there = [&](const std::string& relative) {
+    return testing::run_on_host("test -e " + quoted(base, relative), host_timeout);
+  };
+  EXPECT_TRUE(there("T/Sub/a.obj"));
+  EXPECT_FALSE(there("T/Sub/A.obj"));
+  EXPECT_TRUE(there("T/sub/a.obj"));
+  on_host("rm -rf " + quoted(base, "T"));
+}
+
 TEST_F(Win32Links, TheStartAndTheChainAreHeldAgainstRenaming) {
   base.file("T/S/a.obj");
   base.file("T/S/b.obj");
@@ -181,6 +204,7 @@ TEST_F(Win32Links, TheStartAndTheChainAreHeldAgainstRenaming) {
     const auto disk = make_native_disk();
     const common::file_list list = walk_of(base.at("T"), *disk);
     EXPECT_FALSE(rename("T", "T2"));
+    EXPECT_FALSE(rename("T/S", "T/S2"));         // kept from its listing to the deletion
     disk->delete_file(list, list.entries()[0]);  // the chain now holds T and T\S
     EXPECT_FALSE(rename("T/S", "T/S2"));
     EXPECT_FALSE(rename("T", "T2"));
