@@ -7,7 +7,8 @@ Each round runs, on every shape in a shuffled order and each on a fresh copy of 
 morvastel.exe and the floor (delete-listed), then the preview and the floor's listing, in a
 shuffled order; one wineserver is kept up for the whole run. The deep chain stays within
 MAX_PATH, so that the floor reaches its bottom too; a chain beyond MAX_PATH is timed for
-morvastel.exe alone, beside the one within, to show that the cost grows with the entries.
+morvastel.exe alone, beside the one within, and wine's own cost of one open and one deletion
+at both depths, by path and relative to the parent's handle, is printed after the table.
 After every cleaning run it checks what is left. It prints the median times and the median
 over the rounds of each ratio to the floor.
 
@@ -137,6 +138,9 @@ def main():
     try:
         make_tree = os.path.join(work, "make_tree")
         compile_program(os.path.join(BENCH, "make_tree.cpp"), make_tree)
+        depth_cost = os.path.join(work, "wine_depth_cost.exe")
+        subprocess.run(["i686-w64-mingw32-g++-posix", "-std=c++20", "-O2", "-static", "-s", "-o",
+                        depth_cost, os.path.join(BENCH, "wine_depth_cost.cpp")], check=True)
         floor = os.path.join(work, "floor_win32.exe")
         subprocess.run(["i686-w64-mingw32-g++-posix", "-std=c++20", "-O2", "-static", "-s", "-o",
                         floor, os.path.join(BENCH, "floor_win32.cpp")], check=True)
@@ -212,6 +216,16 @@ def main():
               % (DEPTH_BEYOND, entries["deep-beyond"], statistics.median(beyond) * 1000,
                  statistics.median(beyond) / statistics.median(times[("deep", "morvastel")]),
                  DEPTH_WITHIN))
+        # Why the chain beyond MAX_PATH costs more per entry: wine's own cost of an open at
+        # that depth, whatever the call.
+        for depth in (DEPTH_WITHIN, DEPTH_BEYOND):
+            chain = os.path.join(work, "depth-%d" % depth)
+            os.makedirs(chain)
+            out = subprocess.run(["wine", depth_cost, "Z:" + chain.replace("/", "\\"),
+                                  str(depth)], env=server.env, check=True, capture_output=True,
+                                 text=True).stdout
+            print("wine at " + out.strip())
+            shutil.rmtree(chain, ignore_errors=True)
     finally:
         if server:
             server.stop()

@@ -1,0 +1,127 @@
+// What one open and one deletion cost at a given depth, by full path and relative to the
+// held parent directory: under wine both grow with the depth, so a chain beyond MAX_PATH costs
+// more per entry the deeper it goes, whatever the program asks.
+//
+//   wine_depth_cost DIR DEPTH      (DIR: an empty folder, as a full Windows path)
+//
+// Makes a chain of DEPTH directories in DIR and 100 files at its bottom, and prints one line:
+// the microseconds that an open of a directory of the chain takes on average (CreateFileW by
+// its exact path; NtOpenFile relative to its parent's handle) and that the deletion of a file
+// at the bottom takes (DeleteFileW by its exact path; NtOpenFile with delete-on-close relative
+// to the bottom's handle).
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct io_status {
+  LONG status;
+  ULONG_PTR information;
+};
+struct counted_wide {
+  USHORT length;
+  USHORT maximum_length;
+  const wchar_t* buffer;
+};
+struct object_attributes {
+  ULONG length;
+  HANDLE root_directory;
+  counted_wide* object_name;
+  ULONG attributes;
+  void* security_descriptor;
+  void* security_quality_of_service;
+};
+using open_file = LONG(WINAPI*)(HANDLE*, ACCESS_MASK, object_attributes*, io_status*, ULONG,
+                                ULONG);
+
+double now_us() {
+  LARGE_INTEGER f;
+  LARGE_INTEGER c;
+  ::QueryPerformanceFrequency(&f);
+  ::QueryPerformanceCounter(&c);
+  return static_cast<double>(c.QuadPart) * 1e6 / static_cast<double>(f.QuadPart);
+}
+
+HANDLE open_relative(open_file open, HANDLE dir, const std::wstring& name, ACCESS_MASK access,
+                     ULONG options) {
+  counted_wide wide{static_cast<USHORT>(name.size() * 2), static_cast<USHORT>(name.size() * 2),
+                    name.c_str()};
+  object_attributes attributes{sizeof attributes, dir, &wide, 0, nullptr, nullptr};
+  io_status status{};
+  HANDLE h = nullptr;
+  constexpr ULONG synchronous = 0x20;
+  return open(&h, access | SYNCHRONIZE, &attributes, &status, 7, options | synchronous) < 0
+             ? nullptr
+             : h;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: wine_depth_cost DIR DEPTH\n");
+    return 2;
+  }
+  const auto open = reinterpret_cast<open_file>(reinterpret_cast<void (*)()>(
+      ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "NtOpenFile")));
+  const std::string dir = argv[1];
+  const int depth = std::atoi(argv[2]);
+  std::wstring path = L"\\\\?\\" + std::wstring(dir.begin(), dir.end());
+  std::vector<std::wstring> levels;
+  for (int i = 0; i < depth; ++i) {
+    path += L"\\d";
+    if (::CreateDirectoryW(path.c_str(), nullptr) == 0) {
+      std::fprintf(stderr, "wine_depth_cost: cannot make level %d\n", i + 1);
+      return 1;
+    }
+    levels.push_back(path);
+  }
+  constexpr DWORD list_access = FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES;
+  constexpr DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT;
+  const double t0 = now_us();
+  for (const std::wstring& level : levels) {
+    ::CloseHandle(::CreateFileW(level.c_str(), list_access, 7, nullptr, OPEN_EXISTING, flags,
+                                nullptr));
+  }
+  const double t1 = now_us();
+  HANDLE at = ::CreateFileA(dir.c_str(), list_access, 7, nullptr, OPEN_EXISTING,
+                            FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  std::vector<HANDLE> held;
+  for (int i = 0; i < depth; ++i) {
+    constexpr ULONG directory = 0x01;
+    constexpr ULONG reparse_point = 0x00200000;
+    at = open_relative(open, at, L"d", list_access, directory | reparse_point);
+    if (at == nullptr) {
+      std::fprintf(stderr, "wine_depth_cost: no relative open at level %d\n", i + 1);
+      return 1;
+    }
+    held.push_back(at);
+  }
+  const double t2 = now_us();
+  constexpr int files = 100;
+  for (int i = 0; i < files; ++i) {
+    const std::wstring f = levels.back() + L"\\f" + std::to_wstring(i);
+    ::CloseHandle(::CreateFileW(f.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+  }
+  const double t3 = now_us();
+  for (int i = 0; i < files; i += 2) {
+    ::DeleteFileW((levels.back() + L"\\f" + std::to_wstring(i)).c_str());
+  }
+  const double t4 = now_us();
+  for (int i = 1; i < files; i += 2) {
+    constexpr ULONG non_directory = 0x40;
+    constexpr ULONG delete_on_close = 0x1000;
+    ::CloseHandle(open_relative(open, at, L"f" + std::to_wstring(i), DELETE,
+                                non_directory | delete_on_close));
+  }
+  const double t5 = now_us();
+  std::printf("depth %d: open %.0f us by path, %.0f us relative; delete %.0f us by path, %.0f us "
+              "relative\n",
+              depth, (t1 - t0) / depth, (t2 - t1) / depth, (t4 - t3) / (files / 2),
+              (t5 - t4) / (files / 2));
+  return 0;
+}
