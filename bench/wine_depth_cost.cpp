@@ -35,8 +35,7 @@ struct object_attributes {
   void* security_descriptor;
   void* security_quality_of_service;
 };
-using open_file = LONG(WINAPI*)(HANDLE*, ACCESS_MASK, object_attributes*, io_status*, ULONG,
-                                ULONG);
+using open_file = LONG(WINAPI*)(HANDLE*, ACCESS_MASK, object_attributes*, io_status*, ULONG, ULONG);
 
 double now_us() {
   LARGE_INTEGER f;
@@ -84,8 +83,8 @@ int main(int argc, char** argv) {
   constexpr DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT;
   const double t0 = now_us();
   for (const std::wstring& level : levels) {
-    ::CloseHandle(::CreateFileW(level.c_str(), list_access, 7, nullptr, OPEN_EXISTING, flags,
-                                nullptr));
+    ::CloseHandle(
+        ::CreateFileW(level.c_str(), list_access, 7, nullptr, OPEN_EXISTING, flags, nullptr));
   }
   const double t1 = now_us();
   HANDLE at = ::CreateFileA(dir.c_str(), list_access, 7, nullptr, OPEN_EXISTING,
@@ -119,9 +118,10 @@ int main(int argc, char** argv) {
                                 non_directory | delete_on_close));
   }
   const double t5 = now_us();
-  std::printf("depth %d: open %.0f us by path, %.0f us relative; delete %.0f us by path, %.0f us "
-              "relative\n",
-              depth, (t1 - t0) / depth, (t2 - t1) / depth, (t4 - t3) / (files / 2),
-              (t5 - t4) / (files / 2));
+  std::printf(
+      "depth %d: open %.0f us by path, %.0f us relative; delete %.0f us by path, %.0f us "
+      "relative\n",
+      depth, (t1 - t0) / depth, (t2 - t1) / depth, (t4 - t3) / (files / 2),
+      (t5 - t4) / (files / 2));
   return 0;
 }

@@ -144,8 +144,8 @@ class win32_disk final : public disk_interface {
         finder_.list(d->dir.handle.get(), *path, out, &files_);
         for (const win32::listed_file& f : files_) {
           const bool reachable = d->address.reaches(f.form, f.name_size);
-          const auto [at, added] =
-              listed_.try_emplace({d->dir.id.id.inode, f.id}, f.bytes, f.attributes, reachable);
+          const auto [at, added] = listed_.try_emplace(
+              {d->dir.id.id.inode, f.id}, listed_status{f.bytes, f.attributes, reachable});
           // Hard links in one directory share the id, but not how their names are reached:
           // those are asked by path.
           at->second.by_path = !added && (at->second.by_path || at->second.reachable != reachable);
