@@ -139,8 +139,10 @@ def main():
         make_tree = os.path.join(work, "make_tree")
         compile_program(os.path.join(BENCH, "make_tree.cpp"), make_tree)
         depth_cost = os.path.join(work, "wine_depth_cost.exe")
-        subprocess.run(["i686-w64-mingw32-g++-posix", "-std=c++20", "-O2", "-static", "-s", "-o",
-                        depth_cost, os.path.join(BENCH, "wine_depth_cost.cpp")], check=True)
+        # With the program's own declarations of the native calls it times.
+        subprocess.run(["i686-w64-mingw32-g++-posix", "-std=c++20", "-O2", "-static", "-s",
+                        "-I", os.path.join(REPO, "src"), "-o", depth_cost,
+                        os.path.join(BENCH, "wine_depth_cost.cpp")], check=True)
         floor = os.path.join(work, "floor_win32.exe")
         subprocess.run(["i686-w64-mingw32-g++-posix", "-std=c++20", "-O2", "-static", "-s", "-o",
                         floor, os.path.join(BENCH, "floor_win32.cpp")], check=True)

@@ -9,32 +9,18 @@
 // its exact path; NtOpenFile relative to its parent's handle) and that the deletion of a file
 // at the bottom takes (DeleteFileW by its exact path; NtOpenFile with delete-on-close relative
 // to the bottom's handle).
-#include <windows.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "platform/win32/ntdll.hpp"
+
 namespace {
 
-struct io_status {
-  LONG status;
-  ULONG_PTR information;
-};
-struct counted_wide {
-  USHORT length;
-  USHORT maximum_length;
-  const wchar_t* buffer;
-};
-struct object_attributes {
-  ULONG length;
-  HANDLE root_directory;
-  counted_wide* object_name;
-  ULONG attributes;
-  void* security_descriptor;
-  void* security_quality_of_service;
-};
+using morvastel::platform::win32::counted;
+using morvastel::platform::win32::io_status;
+using morvastel::platform::win32::object_attributes;
 using open_file = LONG(WINAPI*)(HANDLE*, ACCESS_MASK, object_attributes*, io_status*, ULONG, ULONG);
 
 double now_us() {
@@ -47,9 +33,8 @@ double now_us() {
 
 HANDLE open_relative(open_file open, HANDLE dir, const std::wstring& name, ACCESS_MASK access,
                      ULONG options) {
-  counted_wide wide{static_cast<USHORT>(name.size() * 2), static_cast<USHORT>(name.size() * 2),
-                    name.c_str()};
-  object_attributes attributes{sizeof attributes, dir, &wide, 0, nullptr, nullptr};
+  auto wide = counted(name);
+  object_attributes attributes{sizeof attributes, dir, &*wide, 0, nullptr, nullptr};
   io_status status{};
   HANDLE h = nullptr;
   constexpr ULONG synchronous = 0x20;
@@ -65,8 +50,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: wine_depth_cost DIR DEPTH\n");
     return 2;
   }
-  const auto open = reinterpret_cast<open_file>(reinterpret_cast<void (*)()>(
-      ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "NtOpenFile")));
+  const auto open = morvastel::platform::win32::ntdll_function<open_file>("NtOpenFile");
   const std::string dir = argv[1];
   const int depth = std::atoi(argv[2]);
   std::wstring path = L"\\\\?\\" + std::wstring(dir.begin(), dir.end());

@@ -6,6 +6,7 @@
 
 #include "platform/win32/code_page.hpp"
 #include "platform/win32/exact_path.hpp"
+#include "platform/win32/ntdll.hpp"
 #include "platform/win32/windows_api.hpp"
 
 namespace morvastel::platform::win32 {
@@ -111,30 +112,9 @@ find_result list_handle(HANDLE dir, dir_listing& out, std::vector<listed_file>* 
 
 namespace {
 
-// NtQueryDirectoryFile, from ntdll, which every Windows version loads: the directory query
-// that takes a name to look for. The Win32 calls take one only with a path to open.
-struct io_status {
-  LONG status;
-  ULONG_PTR information;
-};
-struct counted_wide {
-  USHORT length;  // in bytes, as the maximum
-  USHORT maximum_length;
-  const wchar_t* buffer;
-};
 using query_directory_file = LONG(WINAPI*)(HANDLE, HANDLE, void*, void*, io_status*, void*, ULONG,
                                            int, BOOLEAN, counted_wide*, BOOLEAN);
 constexpr int file_id_both_directory_information = 37;
-
-query_directory_file query_directory() {
-  static const auto query = [] {
-    const HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
-    const FARPROC found =
-        ntdll == nullptr ? nullptr : ::GetProcAddress(ntdll, "NtQueryDirectoryFile");
-    return reinterpret_cast<query_directory_file>(reinterpret_cast<void (*)()>(found));
-  }();
-  return query;
-}
 
 // A name the query would take for a pattern rather than for itself.
 bool has_wildcard(std::wstring_view name) {
@@ -144,19 +124,19 @@ bool has_wildcard(std::wstring_view name) {
 }  // namespace
 
 std::optional<named_entry> entry_named(HANDLE dir, std::wstring_view name) {
-  const query_directory_file query = query_directory();
-  if (query == nullptr || name.empty() || has_wildcard(name) ||
-      name.size() * sizeof(wchar_t) > 0xFFFF) {
+  // The directory query that takes a name to look for, which the Win32 calls take only with a
+  // path to open.
+  static const auto query = ntdll_function<query_directory_file>("NtQueryDirectoryFile");
+  std::optional<counted_wide> mask = counted(name);
+  if (query == nullptr || name.empty() || has_wildcard(name) || !mask) {
     return std::nullopt;
   }
   // Room for one record with a name of the longest length a component may have.
   std::array<std::uint64_t, 160> buffer{};
-  counted_wide mask{static_cast<USHORT>(name.size() * sizeof(wchar_t)),
-                    static_cast<USHORT>(name.size() * sizeof(wchar_t)), name.data()};
   io_status status{};
   // From the start, with this name: a handle that was listed before has moved on.
   if (query(dir, nullptr, nullptr, nullptr, &status, buffer.data(), sizeof buffer,
-            file_id_both_directory_information, TRUE, &mask, TRUE) < 0) {
+            file_id_both_directory_information, TRUE, &*mask, TRUE) < 0) {
     return std::nullopt;
   }
   const auto* info = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(buffer.data());

@@ -1,6 +1,7 @@
 #include "platform/win32/held_dir.hpp"
 
 #include "platform/win32/exact_path.hpp"
+#include "platform/win32/ntdll.hpp"
 #include "platform/win32/under_wine.hpp"
 
 namespace morvastel::platform::win32 {
@@ -11,34 +12,28 @@ bool is_real_directory(DWORD attributes) {
          (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
 }
 
-// NtQueryInformationFile, from ntdll, which every Windows version loads: asked for the file's
-// index alone (FileInternalInformation), it skips the volume lookup that makes
-// GetFileInformationByHandle cost about a millisecond a call under wine.
-struct io_status_block {
-  LONG status;
-  ULONG_PTR information;
-};
-using query_information_file = LONG(WINAPI*)(HANDLE, io_status_block*, void*, ULONG, int);
+using query_information_file = LONG(WINAPI*)(HANDLE, io_status*, void*, ULONG, int);
 constexpr int file_internal_information = 6;
 
-query_information_file query_information() {
-  static const auto query = [] {
-    const HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
-    const FARPROC found =
-        ntdll == nullptr ? nullptr : ::GetProcAddress(ntdll, "NtQueryInformationFile");
-    return reinterpret_cast<query_information_file>(reinterpret_cast<void (*)()>(found));
-  }();
-  return query;
-}
-
+// Asked for the file's index alone (FileInternalInformation), it skips the volume lookup that
+// makes GetFileInformationByHandle cost about 0.2 ms a call under wine.
 std::optional<std::uint64_t> file_index_of(HANDLE h) {
-  const query_information_file query = query_information();
-  io_status_block status{};
+  static const auto query = ntdll_function<query_information_file>("NtQueryInformationFile");
+  io_status status{};
   LARGE_INTEGER index{};
   if (query == nullptr || query(h, &status, &index, sizeof index, file_internal_information) < 0) {
     return std::nullopt;
   }
   return static_cast<std::uint64_t>(index.QuadPart);
+}
+
+// Attributes only: the file may be open, even without any sharing, and still be asked.
+owned_handle open_to_identify(const std::wstring& path, bool follow_links) {
+  const DWORD flags =
+      FILE_FLAG_BACKUP_SEMANTICS | (follow_links ? DWORD{0} : DWORD{FILE_FLAG_OPEN_REPARSE_POINT});
+  return owned_handle(::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, flags, nullptr));
 }
 
 std::uint64_t birth_of(std::uint64_t created) {
@@ -90,12 +85,7 @@ common::dir_identity dir_identity_from(const BY_HANDLE_FILE_INFORMATION& info) {
 
 std::optional<common::file_identity> identity_of_path(const std::wstring& path, bool follow_links,
                                                       std::optional<std::uint32_t> volume) {
-  // Attributes only: the file may be open, even without any sharing, and still be asked.
-  const DWORD flags =
-      FILE_FLAG_BACKUP_SEMANTICS | (follow_links ? DWORD{0} : DWORD{FILE_FLAG_OPEN_REPARSE_POINT});
-  const owned_handle h(::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
-                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                     nullptr, OPEN_EXISTING, flags, nullptr));
+  const owned_handle h = open_to_identify(path, follow_links);
   if (!h.valid()) {
     return std::nullopt;
   }
@@ -112,9 +102,7 @@ std::optional<common::file_identity> identity_of_path(const std::wstring& path, 
 }
 
 std::optional<entry_facts> entry_facts_of_path(const std::wstring& path) {
-  const owned_handle h(::CreateFileW(
-      path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  const owned_handle h = open_to_identify(path, false);
   BY_HANDLE_FILE_INFORMATION info{};
   if (!h.valid() || ::GetFileInformationByHandle(h.get(), &info) == 0) {
     return std::nullopt;

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "platform/win32/windows_api.hpp"
+
+namespace morvastel::platform::win32 {
+
+// The native calls this layer takes from ntdll, which every Windows version loads, where the
+// Win32 calls offer no equivalent: an open relative to a directory handle, a directory query
+// for one name, a file's index without the volume lookup. The mingw headers declare neither
+// the calls nor all of their structures, so the few fields needed are declared here.
+
+struct io_status {
+  LONG status;
+  ULONG_PTR information;
+};
+
+// UNICODE_STRING: a counted wide string, not terminated.
+struct counted_wide {
+  USHORT length;  // in bytes
+  USHORT maximum_length;
+  const wchar_t* buffer;
+};
+
+// `name` counted; nothing where it is longer than a counted string can say.
+inline std::optional<counted_wide> counted(std::wstring_view name) {
+  if (name.size() * sizeof(wchar_t) > 0xFFFF) {
+    return std::nullopt;
+  }
+  const auto bytes = static_cast<USHORT>(name.size() * sizeof(wchar_t));
+  return counted_wide{bytes, bytes, name.data()};
+}
+
+// OBJECT_ATTRIBUTES.
+struct object_attributes {
+  ULONG length;
+  HANDLE root_directory;
+  counted_wide* object_name;
+  ULONG attributes;
+  void* security_descriptor;
+  void* security_quality_of_service;
+};
+
+// The ntdll export `name` as a function of type `Function`; nullptr where there is none.
+template <class Function>
+Function ntdll_function(const char* name) {
+  const HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
+  const FARPROC found = ntdll == nullptr ? nullptr : ::GetProcAddress(ntdll, name);
+  return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(found));
+}
+
+}  // namespace morvastel::platform::win32
