@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <optional>
 
+#include "clean/version_control.hpp"
 #include "common/protected_suffixes.hpp"
 
 namespace morvastel::clean {
@@ -31,11 +32,24 @@ constexpr auto lowered_protected_suffixes = [] {
   return lowered;
 }();
 
-bool same_name(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && common::ends_with_ignoring_case(a, b);
-}
-
 }  // namespace
+
+selection::selection(const common::file_list& files, const common::pattern_list& patterns,
+                     common::deletion_mode mode, const guarded_files& guarded,
+                     platform::disk_interface& disk)
+    : files_(files),
+      patterns_(patterns),
+      mode_(mode),
+      guarded_(guarded),
+      disk_(disk),
+      in_version_control_(files.dir_count(), false) {
+  // A directory comes after its parent, so one pass in index order sees the parent's answer
+  // first. The root stays out: it is the directory the user named.
+  for (std::uint32_t d = 1; d < files.dir_count(); ++d) {
+    in_version_control_[d] =
+        in_version_control_[files.dir(d).parent] || is_version_control_dir(files.dir_name(d));
+  }
+}
 
 verdict selection::judge(const common::file_entry& entry) {
   if (entry.has_children() || entry.is_directory()) {
@@ -44,6 +58,9 @@ verdict selection::judge(const common::file_entry& entry) {
   const bool matched = ends_with_any_pattern(entry);
   if (mode_ == common::DELETE_LISTED ? !matched : matched) {
     return verdict::not_selected;
+  }
+  if (is_version_control(entry)) {
+    return verdict::kept_for_version_control;
   }
   if (is_protected(entry)) {
     return verdict::kept_as_protected;
@@ -58,6 +75,10 @@ bool selection::ends_with_any_pattern(const common::file_entry& entry) const {
   return std::any_of(patterns_.begin(), patterns_.end(), [&](const common::pattern_entry& p) {
     return files_.path_ends_with(entry, p.suffix);
   });
+}
+
+bool selection::is_version_control(const common::file_entry& entry) const {
+  return in_version_control_[entry.dir()] || is_version_control_link(entry.name());
 }
 
 bool selection::is_protected(const common::file_entry& entry) const {
@@ -94,9 +115,9 @@ bool selection::is_guarded(const common::file_entry& entry) {
       })) {
     return true;
   }
-  const bool named =
-      std::any_of(guarded_.names.begin(), guarded_.names.end(),
-                  [&](const std::string& name) { return same_name(name, entry.name()); });
+  const bool named = std::any_of(
+      guarded_.names.begin(), guarded_.names.end(),
+      [&](const std::string& name) { return same_name_ignoring_case(name, entry.name()); });
   // A listing that gave no number for the entry is no better than one that makes them up.
   const std::optional<common::dir_identity>& dir = files_.dir(entry.dir()).identity;
   const common::listed_ids trust =

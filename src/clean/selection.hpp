@@ -41,11 +41,12 @@ struct guarded_files {
 
 // What becomes of one entry of the list.
 enum class verdict : std::uint8_t {
-  not_offered,        // a directory, or something was found below it: never deleted
-  not_selected,       // the patterns and the mode leave it
-  kept_as_protected,  // selected, but a source or project file (".c", "Makefile", ...)
-  kept_as_guarded,    // selected, but one of the guarded files
-  selected,           // goes
+  not_offered,               // a directory, or something was found below it: never deleted
+  not_selected,              // the patterns and the mode leave it
+  kept_as_protected,         // selected, but a source or project file (".c", "Makefile", ...)
+  kept_for_version_control,  // selected, but in a version-control folder (".git", ...)
+  kept_as_guarded,           // selected, but one of the guarded files
+  selected,                  // goes
 };
 
 // Says of each entry whether it goes:
@@ -56,6 +57,9 @@ enum class verdict : std::uint8_t {
 // - a path that ends with a protected suffix never, in either mode; in KEEP_LISTED mode in
 //   any ASCII case too (MAIN.CPP, makefile), since a keep list never asks for sources to go,
 //   while in DELETE_LISTED mode a pattern the user wrote (".CPP") deletes what it names;
+// - nothing below a version-control folder (".git", ".hg", ".svn", ".bzr", "CVS", in any
+//   ASCII case) that lies below the list's root, nor a file named ".git": the root itself
+//   is the user's explicit choice and is cleaned as asked;
 // - a guarded file never.
 // The guard asks the disk about candidates only, so judging the entries in list order asks
 // in the same order as deleting them would. It keeps references to what it is given, which
@@ -64,8 +68,7 @@ class selection {
  public:
   selection(const common::file_list& files, const common::pattern_list& patterns,
             common::deletion_mode mode, const guarded_files& guarded,
-            platform::disk_interface& disk)
-      : files_(files), patterns_(patterns), mode_(mode), guarded_(guarded), disk_(disk) {}
+            platform::disk_interface& disk);
 
   verdict judge(const common::file_entry& entry);
 
@@ -84,12 +87,15 @@ class selection {
   bool ends_with_any_pattern(const common::file_entry& entry) const;
   bool is_protected(const common::file_entry& entry) const;
   bool is_guarded(const common::file_entry& entry);
+  bool is_version_control(const common::file_entry& entry) const;
 
   const common::file_list& files_;
   const common::pattern_list& patterns_;
   common::deletion_mode mode_;
   const guarded_files& guarded_;
   platform::disk_interface& disk_;
+  // By directory index: whether the directory lies in a version-control folder below the root.
+  std::vector<bool> in_version_control_;
 };
 
 }  // namespace morvastel::clean

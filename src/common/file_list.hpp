@@ -89,6 +89,11 @@ class file_list {
   std::size_t size() const {
     return entries_.size();
   }
+  // How many directories the walk recorded, the root included. A directory's parent always
+  // has a smaller index than the directory.
+  std::size_t dir_count() const {
+    return dirs_.size();
+  }
   const dir_record& dir(std::uint32_t index) const {
     return dirs_[index];
   }

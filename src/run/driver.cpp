@@ -14,8 +14,10 @@
 #include "run/native_console.hpp"
 #include "run/own_files.hpp"
 #include "run/phase.hpp"
+#include "run/program_options.hpp"
 #include "run/reading_endings.hpp"
-#include "run/root_refusal.hpp"
+#include "run/start_check.hpp"
+#include "version.hpp"
 #include "walk/walker.hpp"
 
 namespace morvastel::run {
@@ -52,13 +54,24 @@ void delete_selected(const common::file_list& files, const config::configuration
 
 program_result run_program(const std::vector<std::string>& args, program_services& services) {
   program_result result;
-  if (args.size() < 2 || args[1].empty()) {
-    services.err.write("usage: morvastel DIR\n");
-    result.exit_status = 2;
-    return result;
+  const program_options options = parse_cleaner_options(args);
+  switch (options.what) {
+    case program_options::action::help:
+      services.out.write(cleaner_usage());
+      return result;
+    case program_options::action::version:
+      services.out.write(std::string(cleaner_name) + " " + std::string(version) + "\n");
+      return result;
+    case program_options::action::usage_error:
+      services.err.write(std::string(cleaner_name) + ": " + options.problem + "\n");
+      services.err.write(cleaner_usage());
+      result.exit_status = 2;
+      return result;
+    case program_options::action::run:
+      break;
   }
-  const std::string& program_path = args[0];
-  const std::string& dir = args[1];
+  const std::string& program_path = args.front();
+  const std::string& dir = options.dir;
 
   config::configuration config;
   config.deletion_mode = common::DELETE_LISTED;
@@ -67,14 +80,14 @@ program_result run_program(const std::vector<std::string>& args, program_service
   try {
     clean::guarded_files guarded =
         own_files(services, program_path, {std::string(preview_name) + services.executable_suffix});
-    std::optional<walk::walk_start> start = open_walk_unless_root(dir, cleaner_name, services);
-    if (!start) {
-      result.exit_status = 2;
+    checked_start checked = open_checked_walk(dir, cleaner_name, services);
+    if (!checked.start) {
+      result.exit_status = checked.refusal_status;
       return result;
     }
     mid_line = true;
     const common::file_list files = run_phase(services.out, services.ticks, listing_texts, [&] {
-      return walk::build_file_list(std::move(*start), services.disk);
+      return walk::build_file_list(std::move(*checked.start), services.disk);
     });
     mid_line = false;
 

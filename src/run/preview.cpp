@@ -17,10 +17,10 @@
 #include "platform/system.hpp"
 #include "run/native_console.hpp"
 #include "run/own_files.hpp"
-#include "run/preview_options.hpp"
 #include "run/preview_summary.hpp"
+#include "run/program_options.hpp"
 #include "run/reading_endings.hpp"
-#include "run/root_refusal.hpp"
+#include "run/start_check.hpp"
 #include "version.hpp"
 #include "walk/walker.hpp"
 
@@ -128,23 +128,15 @@ void warn(const std::vector<config::config_warning>& warnings, const std::string
   }
 }
 
-int preview(const preview_options& options, const std::string& program_path,
+int preview(const program_options& options, const std::string& program_path,
             program_services& services) {
   // Exactly what the cleaner beside this program keeps: a preview renamed, or a file given
   // with --config, is deleted by it like any other file, so it is shown.
   const clean::guarded_files guarded = cleaner_guard_beside(services, program_path);
   const std::vector<common::file_identity> held = cleaner_files_held_beside(services, program_path);
-  std::optional<walk::walk_start> start =
-      open_walk_unless_root(options.dir, preview_name, services);
-  if (!start) {
-    return 2;
-  }
-  // The cleaner passes over a DIR it cannot list in silence; a look before it must not show
-  // an empty list for it.
-  if (start->handle == platform::disk_interface::no_dir) {
-    services.err.write(std::string(preview_name) + ": " + options.dir + ": " +
-                       services.disk.start_failure() + "\n");
-    return 1;
+  checked_start checked = open_checked_walk(options.dir, preview_name, services);
+  if (!checked.start) {
+    return checked.refusal_status;
   }
 
   const std::string path = options.config ? *options.config
@@ -165,7 +157,7 @@ int preview(const preview_options& options, const std::string& program_path,
     warn(config::check_configuration(bytes, services.syntax), path, services.err);
   }
 
-  const common::file_list files = walk::build_file_list(std::move(*start), services.disk);
+  const common::file_list files = walk::build_file_list(std::move(*checked.start), services.disk);
   clean::selection selection(files, config.patterns, config.deletion_mode, guarded, services.disk);
   path_writer writer(files, services.out, options.null_ends ? '\0' : '\n');
   preview_tally t;
@@ -189,6 +181,8 @@ int preview(const preview_options& options, const std::string& program_path,
     ++t.listed;
     if (v == clean::verdict::kept_as_protected) {
       t.leave(left_out::protected_suffix);
+    } else if (v == clean::verdict::kept_for_version_control) {
+      t.leave(left_out::version_control);
     } else if (v == clean::verdict::kept_as_guarded) {
       t.leave(left_out::own_file);
     } else if (v == clean::verdict::selected) {
@@ -205,21 +199,21 @@ int preview(const preview_options& options, const std::string& program_path,
 }
 
 int run_options(const std::vector<std::string>& args, program_services& services) {
-  const preview_options options = parse_preview_options(args);
+  const program_options options = parse_preview_options(args);
   switch (options.what) {
-    case preview_options::action::help:
+    case program_options::action::help:
       services.out.write(preview_usage());
       services.out.flush();
       return 0;
-    case preview_options::action::version:
+    case program_options::action::version:
       services.out.write(std::string(preview_name) + " " + std::string(version) + "\n");
       services.out.flush();
       return 0;
-    case preview_options::action::usage_error:
+    case program_options::action::usage_error:
       services.err.write("morvastel-preview: " + options.problem + "\n");
       services.err.write(preview_usage());
       return 2;
-    case preview_options::action::preview:
+    case program_options::action::run:
       break;
   }
   try {

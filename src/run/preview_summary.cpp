@@ -7,8 +7,15 @@ namespace {
 
 // How the summary names each reason after its count, in the order of left_out.
 constexpr std::array<std::string_view, left_out_reasons> reason_words = {
-    "kept only because protected", "read-only",   "in use",    "not permitted",
-    "links to directories",        "unreachable", "own files", "gone",
+    "kept only because protected",
+    "kept for version control",
+    "read-only",
+    "in use",
+    "not permitted",
+    "links to directories",
+    "unreachable",
+    "own files",
+    "gone",
 };
 
 }  // namespace

@@ -13,6 +13,7 @@ namespace morvastel::run {
 // Why a file that the patterns select is not in the preview's list.
 enum class left_out : std::uint8_t {
   protected_suffix,  // a source or project file
+  version_control,   // in a version-control folder, or a worktree's ".git" file
   read_only,         // a read-only file system, file, or an immutable or append-only file
   in_use,            // a mount point
   not_permitted,     // the user may not remove it from its directory
@@ -21,7 +22,7 @@ enum class left_out : std::uint8_t {
   own_file,          // one of the files the cleaner guards
   gone,              // no longer there
 };
-inline constexpr std::size_t left_out_reasons = 8;
+inline constexpr std::size_t left_out_reasons = 9;
 
 // What the preview counted on its way through the list.
 struct preview_tally {
@@ -40,7 +41,8 @@ struct preview_tally {
 std::string binary_size(std::uint64_t bytes);
 
 // The summary line, with its line feed: "morvastel-preview: 74998 of 151496 listed files would
-// be deleted, 1.2 GiB (keep list); 3 kept only because protected, 2 read-only, 1 in use".
+// be deleted, 1.2 GiB (keep list); 3 kept only because protected, 245 kept for version control,
+// 2 read-only, 1 in use".
 // A reason that counted nothing is not named.
 std::string summary_line(const preview_tally& t, common::deletion_mode mode);
 

@@ -297,13 +297,76 @@ TEST(Selection, ACandidateThatCannotBeAskedAboutIsKept) {
   EXPECT_TRUE(disk.deleted().empty());
 }
 
+// A keep list run on a checkout, or a delete list whose suffixes happen to end repository
+// files ("config", "HEAD", ".idx"), never reaches a repository's database, at any depth.
+TEST(Selection, NothingInVersionControlFoldersGoes) {
+  struct vcs_case {
+    const char* name;
+    std::vector<std::string> patterns;
+    common::deletion_mode mode;
+  };
+  const vcs_case modes[] = {
+      {"keep list", {".txt"}, KEEP_LISTED},
+      {"delete list",
+       {"config", "HEAD", ".idx", "index", "packed-refs", "entries", ".obj"},
+       DELETE_LISTED},
+  };
+  const std::vector<listed> paths = {
+      {"D/.git/config", false},
+      {"D/.git/HEAD", false},
+      {"D/.git/objects/pack/p.idx", false},
+      {"D/.git/objects/pack", true, 0, true},
+      {"D/.git/objects", true, 0, true},
+      {"D/.git", true, 0, true},
+      {"D/vendor/lib/.git/packed-refs", false},
+      {"D/vendor/lib/.git", true, 0, true},
+      {"D/vendor/lib/.GIT/index", false},  // ASCII case ignored, on every platform
+      {"D/vendor/lib/.GIT", true, 0, true},
+      {"D/sub/.git", false},  // a submodule's or worktree's link file
+      {"D/sub/.Git", false},
+      {"D/sub/x.obj", false},
+      {"D/sub", true, 0, true},
+      {"D/vendor/lib", true, 0, true},
+      {"D/vendor", true, 0, true},
+      {"D/h/.hg/store/00changelog.i", false},
+      {"D/s/.svn/entries", false},
+      {"D/b/.bzr/branch/format", false},
+      {"D/c/CVS/Entries", false},
+      {"D/c/cvs/Root", false},
+      {"D/out/a.obj", false},
+      {"D/out/.gitignore", false},  // a name that begins with one is no such folder
+      {"D/out/.github/config", false},
+      {"D/out/x.git/HEAD", false},  // a bare repository is not told
+  };
+  for (const vcs_case& c : modes) {
+    SCOPED_TRACE(c.name);
+    const std::vector<std::string> deleted = deleted_by(paths, c.patterns, c.mode);
+    for (const std::string& path : deleted) {
+      EXPECT_TRUE(path.rfind("D/out/", 0) == 0 || path == "D/sub/x.obj") << path;
+    }
+    EXPECT_NE(std::find(deleted.begin(), deleted.end(), "D/out/x.git/HEAD"), deleted.end());
+  }
+  EXPECT_EQ(deleted_by(paths, {".obj", "config", ".gitignore"}, DELETE_LISTED),
+            (std::vector<std::string>{"D/sub/x.obj", "D/out/a.obj", "D/out/.gitignore",
+                                      "D/out/.github/config"}));
+}
+
+// The directory the user named is cleaned as asked, even where it is a repository's own
+// folder: what lies below it is then judged as anywhere else.
+TEST(Selection, ARootThatIsAVersionControlFolderIsCleanedAsAsked) {
+  fake_disk disk(".git");
+  const common::file_list list =
+      testing::list_of(".git", {{".git/gc.log", false}, {".git/logs/HEAD", false}});
+  delete_selected(list, patterns_of({".log", "HEAD"}), DELETE_LISTED, {}, disk);
+  EXPECT_EQ(disk.deleted(), (std::vector<std::string>{".git/gc.log", ".git/logs/HEAD"}));
+}
+
 // The verdicts that the preview counts: why each entry stays.
 TEST(Selection, SaysWhyEachEntryStays) {
-  const std::vector<listed> paths = {{"D/a.obj", false, 11},
-                                     {"D/b.cpp", false, 12},
-                                     {"D/own.obj", false, 13},
-                                     {"D/S/x.txt", false, 14},
-                                     {"D/S", true, 15}};
+  const std::vector<listed> paths = {{"D/a.obj", false, 11},    {"D/b.cpp", false, 12},
+                                     {"D/own.obj", false, 13},  {"D/S/x.txt", false, 14},
+                                     {"D/S", true, 15},         {"D/.git/y.obj", false, 16},
+                                     {"D/.git", true, 17, true}};
   struct verdict_case {
     common::deletion_mode mode;
     std::vector<verdict> verdicts;  // in list order
@@ -311,10 +374,10 @@ TEST(Selection, SaysWhyEachEntryStays) {
   const verdict_case cases[] = {
       {DELETE_LISTED,
        {verdict::selected, verdict::not_selected, verdict::kept_as_guarded, verdict::not_selected,
-        verdict::not_offered}},
+        verdict::not_offered, verdict::kept_for_version_control, verdict::not_offered}},
       {KEEP_LISTED,
        {verdict::not_selected, verdict::kept_as_protected, verdict::not_selected, verdict::selected,
-        verdict::not_offered}},
+        verdict::not_offered, verdict::not_selected, verdict::not_offered}},
   };
   for (const verdict_case& c : cases) {
     fake_disk disk("D");

@@ -138,7 +138,13 @@ TEST_F(HostileTree, TheDirectoryArgumentIsTakenAsAName) {
     base.file(name + "/x.txt");
     {
       const working_directory in(base.root());
-      run_until_idle(program, name);
+      // A name that begins with "-" is an option unless "--" comes first; "-" alone is a name.
+      if (name.size() > 1 && name.front() == '-') {
+        child_process p = program.start({"--", name});
+        finish_run(p);
+      } else {
+        run_until_idle(program, name);
+      }
     }
     expect_gone_and_stay(base, {name + "/x.obj"}, {name + "/x.txt"});
   }
@@ -425,7 +431,16 @@ TEST_F(HostileTree, ADirectoryArgumentThatNamesNoDirectoryDeletesNothing) {
     if (argument.back() == '/') {
       argument.back() = native_separator;
     }
-    run_until_idle(program, argument);
+    // Said at once, in the system's words, with nothing announced: a mistyped DIR must not
+    // look like a run that found nothing to do.
+    child_process p = program.start({argument});
+    const auto status = p.wait_exit(line_timeout);
+    ASSERT_TRUE(status.has_value()) << "still running";
+    EXPECT_EQ(*status, 1);
+    EXPECT_EQ(p.out(), "");
+    const std::string said = "morvastel: " + argument + ": ";
+    EXPECT_EQ(p.err().substr(0, said.size()), said) << p.err();
+    EXPECT_EQ(count_of(p.err(), newline), 1) << p.err();
     EXPECT_TRUE(tree.exists("a.obj"));
     EXPECT_TRUE(tree.exists("b.obj"));
     if (c.made != thing::file && c.made != thing::nothing) {

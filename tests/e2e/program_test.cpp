@@ -1,7 +1,9 @@
 // The built program, started as a user starts it, on real trees.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -11,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "clean/version_control.hpp"
 #include "common/protected_suffixes.hpp"
 #include "support/installed_program.hpp"
 #include "support/process.hpp"
@@ -54,14 +57,18 @@ TEST_F(Program, PrintsTheListingLineThenStaysAliveAndSilent) {
 }
 
 TEST_F(Program, WithoutADirectoryItPrintsUsageAndExits) {
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{}, std::vector<std::string>{""}}) {
-    child_process p = program.start(args);
+  struct usage_case {
+    std::vector<std::string> args;
+    std::string problem;
+  };
+  for (const usage_case& c : {usage_case{{}, "no DIR given"}, usage_case{{""}, "DIR is empty"}}) {
+    child_process p = program.start(c.args);
     const auto status = p.wait_exit(line_timeout);
     ASSERT_TRUE(status.has_value()) << "still running";
     EXPECT_EQ(*status, 2);
     EXPECT_EQ(p.out(), "");
-    EXPECT_EQ(p.err(), "usage: morvastel DIR" + newline);
+    EXPECT_EQ(p.err().substr(0, p.err().find(newline)), "morvastel: " + c.problem);
+    EXPECT_NE(p.err().find("usage: morvastel [--] DIR" + newline), std::string::npos) << p.err();
   }
 }
 
@@ -74,15 +81,38 @@ TEST_F(Program, AMissingConfigurationIsReportedAndNothingIsDeleted) {
   EXPECT_TRUE(tree.exists("S/b.obj"));
 }
 
-TEST_F(Program, ExtraArgumentsChangeNothing) {
+// Someone who hoped for a dry run (-n), or a script that passed two folders: nothing is
+// cleaned. --help and --version answer and exit.
+TEST_F(Program, ArgumentsBeyondOneDirDeleteNothing) {
   tree.file("a.obj");
   tree.file("keep.txt");
   program.write_config(".obj\n");
-  child_process p = program.start({tree.str(), tree.at("keep.txt").string(), "--help"});
-  ASSERT_TRUE(p.read_until(newline, line_timeout, 3)) << p.out();
-  p.kill();
-  EXPECT_FALSE(tree.exists("a.obj"));
-  EXPECT_TRUE(tree.exists("keep.txt"));
+  struct line_case {
+    std::vector<std::string> args;
+    int status;
+    std::string out_starts;
+  };
+  const line_case cases[] = {
+      {{tree.str(), "-n"}, 2, ""},
+      {{"-n", tree.str()}, 2, ""},
+      {{tree.str(), tree.at("keep.txt").string()}, 2, ""},
+      {{tree.str(), "--help"}, 0, "usage: morvastel [--] DIR" + newline},
+      {{"--version"}, 0, "morvastel "},
+  };
+  for (const line_case& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    child_process p = program.start(c.args);
+    const auto status = p.wait_exit(line_timeout);
+    ASSERT_TRUE(status.has_value()) << "still running";
+    EXPECT_EQ(*status, c.status);
+    EXPECT_EQ(p.out().substr(0, c.out_starts.size()), c.out_starts) << p.out();
+    if (c.status == 2) {
+      EXPECT_EQ(p.out(), "");
+      EXPECT_NE(p.err().find("usage: morvastel [--] DIR"), std::string::npos) << p.err();
+    }
+    EXPECT_TRUE(tree.exists("a.obj"));
+    EXPECT_TRUE(tree.exists("keep.txt"));
+  }
 }
 
 struct deletion_case {
@@ -139,6 +169,18 @@ const deletion_case deletion_cases[] = {
      {"b.txt"},
      {"a.obj"}},
     {"an empty directory stays", {"empty_obj/"}, "obj\n", {}, {"empty_obj"}},
+    {"a keep list on a checkout keeps its repositories",
+     {"a.obj", "notes.txt", ".git/HEAD", ".git/objects/ab/cdef", "sub/.git", "sub/b.obj",
+      "vendor/lib/.GIT/packed-refs", "h/.hg/store/data", "c/CVS/Entries"},
+     "!\n.txt\n",
+     {"a.obj", "sub/b.obj"},
+     {"notes.txt", ".git/HEAD", ".git/objects/ab/cdef", "sub/.git", "vendor/lib/.GIT/packed-refs",
+      "h/.hg/store/data", "c/CVS/Entries"}},
+    {"a delete list whose suffixes end repository files",
+     {".git/HEAD", ".git/config", ".svn/pristine/x.idx", "out/HEAD", "out/y.idx"},
+     "HEAD\nconfig\n.idx\n",
+     {"out/HEAD", "out/y.idx"},
+     {".git/HEAD", ".git/config", ".svn/pristine/x.idx"}},
 };
 
 TEST_F(Program, DeletesWhatTheModeAndPatternsSelect) {
@@ -161,6 +203,34 @@ TEST_F(Program, DeletesWhatTheModeAndPatternsSelect) {
       EXPECT_TRUE(t.exists(f)) << f << " should stay";
     }
   }
+}
+
+// A real repository, as git leaves it: after a keep list that keeps nothing, its history is
+// whole and says which files went.
+TEST_F(Program, AGitCheckoutKeepsItsHistory) {
+  if (on_windows) {
+    GTEST_SKIP() << "git runs on the build machine, not under wine; the table's checkout cases "
+                    "run there";
+  }
+  if (std::system("git --version >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "no git on this machine";
+  }
+  tree.file("src/main.cpp");
+  tree.file("build/main.o");
+  tree.file("notes.md");
+  const std::string git = "git -C '" + tree.str() + "' -c user.name=t -c user.email=t@t ";
+  ASSERT_EQ(std::system((git + "init -q && " + git + "add -A && " + git + "commit -q -m one && " +
+                         git + "gc -q")
+                            .c_str()),
+            0);
+  program.write_config("!\n");
+  run_until_idle(program, tree.str());
+  EXPECT_TRUE(tree.exists("src/main.cpp"));
+  EXPECT_FALSE(tree.exists("build/main.o"));
+  EXPECT_EQ(std::system((git + "fsck --no-dangling --no-progress 2>&1").c_str()), 0);
+  EXPECT_EQ(std::system((git + "log -q --oneline >/dev/null").c_str()), 0);
+  EXPECT_EQ(
+      std::system((git + "checkout -q -- . && test -f '" + tree.str() + "/notes.md'").c_str()), 0);
 }
 
 TEST_F(Program, TheArgumentFormsAllWork) {
@@ -363,6 +433,19 @@ TEST(Sample, ItsOpeningCommentNamesTheProtectedSuffixes) {
   named.back().pop_back();
   EXPECT_EQ(named, std::vector<std::string>(common::protected_suffixes.begin(),
                                             common::protected_suffixes.end()));
+  // The words of the comment, without the commas and stops after them.
+  std::vector<std::string> words_said;
+  std::istringstream said(comment);
+  for (std::string word; said >> word;) {
+    while (!word.empty() && (word.back() == ',' || word.back() == '.' || word.back() == ':')) {
+      word.pop_back();
+    }
+    words_said.push_back(word);
+  }
+  for (const std::string_view folder : clean::version_control_dirs) {
+    EXPECT_NE(std::find(words_said.begin(), words_said.end(), folder), words_said.end())
+        << folder << " in " << comment;
+  }
 }
 
 // Started through the search path, the program knows itself by its bare name only: it looks

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -66,6 +67,9 @@ TEST(Win32CommandLine, TheArgumentsAsTheUserMeantThem) {
       {"\"C:\\a\\\" \"D:\\b\\\"", "[C:\\a\\]\r\n[D:\\b\\]\r\n"},
       {"\"C:\\My Build\"", "[C:\\My Build]\r\n"},
       {"\"C:\\My Build\\\\\"", "[C:\\My Build\\]\r\n"},
+      // A batch file's "%~dp0"build: the folder beside the batch file, not its parent.
+      {"\"C:\\My Project\\\"build", "[C:\\My Project\\build]\r\n"},
+      {"\"C:\\a\\\"b c", "[C:\\a\\b]\r\n[c]\r\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
@@ -89,26 +93,50 @@ TEST(Win32CommandLine, ThePreviewListsTheFolderThatAQuotedTrailingBackslashNames
             listed + std::string(1, '\0'));
 }
 
+// The cleaner never ends by itself after a clean: the tool ends it after a while. Handed more
+// than its one DIR, it cleans nothing and ends at once.
 TEST(Win32CommandLine, TheCleanerCleansTheFolderThatAQuotedTrailingBackslashNames) {
-  for (const std::string extra : {"", " extra arguments"}) {
-    SCOPED_TRACE(extra);
+  struct line_case {
+    const char* what;
+    std::string argument;  // after the program's quoted path; "TREE" stands for the tree
+    int status;
+    std::vector<std::string> gone;
+  };
+  const line_case cases[] = {
+      {"a quoted path with its trailing backslash",
+       "\"TREE\\My Project\\\"",
+       124,
+       {"My Project/a.obj", "My Project/build/c.obj"}},
+      {"a batch file's \"%~dp0\"build",
+       "\"TREE\\My Project\\\"build",
+       124,
+       {"My Project/build/c.obj"}},
+      {"further arguments are a usage error", "\"TREE\\My Project\\\" extra arguments", 2, {}},
+  };
+  for (const line_case& c : cases) {
+    SCOPED_TRACE(c.what);
     temp_tree home;
     const installed_program program(home.root());
     program.write_config(".obj\n");
     temp_tree tree;
-    tree.file("My Build/a.obj");
-    tree.file("My Build/sub/c.obj");
-    tree.file("My Build/b.cpp");
-    // The cleaner never ends by itself: the tool ends it after a while.
+    const std::vector<std::string> files = {"My Project/a.obj", "My Project/build/c.obj",
+                                            "My Project/b.cpp"};
+    for (const std::string& f : files) {
+      tree.file(f);
+    }
+    std::string argument = c.argument;
+    argument.replace(argument.find("TREE"), 4, tree.str());
     const fs::path line = tree.at("line.txt");
-    write_file(line,
-               quoted(program.path()) + " " + quoted(tree.at("My Build").string() + "\\") + extra);
-    child_process p(tool(), {tool(), "run", "8", line.string()});
-    ASSERT_TRUE(p.read_until("morvastel : ", line_timeout)) << p.out() << p.err();
-    EXPECT_EQ(p.wait_exit(line_timeout), 124) << "the cleaner ended by itself: " << p.out();
-    EXPECT_FALSE(tree.exists("My Build/a.obj"));
-    EXPECT_FALSE(tree.exists("My Build/sub/c.obj"));
-    EXPECT_TRUE(tree.exists("My Build/b.cpp"));
+    write_file(line, quoted(program.path()) + " " + argument);
+    child_process p(tool(), {tool(), "run", c.status == 124 ? "8" : "60", line.string()});
+    if (c.status == 124) {
+      ASSERT_TRUE(p.read_until("morvastel : ", line_timeout)) << p.out() << p.err();
+    }
+    EXPECT_EQ(p.wait_exit(line_timeout), c.status) << p.out() << p.err();
+    for (const std::string& f : files) {
+      const bool gone = std::find(c.gone.begin(), c.gone.end(), f) != c.gone.end();
+      EXPECT_EQ(tree.exists(f), !gone) << f;
+    }
   }
 }
 

@@ -203,7 +203,9 @@ def run_cases(scratch, wine, cleaner, preview, failing_new):
     check_waits("the preview's missing configuration",
                 [preview, "--config", windows_path(scratch) + "\\none.txt", windows_path(tree)], 1,
                 shows=("unable to find",))
-    check_waits("the cleaner's usage text", [cleaner], 2, shows=("usage: morvastel DIR",))
+    check_waits("the cleaner's usage text", [cleaner], 2, shows=("usage: morvastel [--] DIR",))
+    check_waits("the cleaner's DIR that names nothing",
+                [cleaner, windows_path(scratch) + "\\none"], 1, shows=("none: ",))
     # Memory running out in the listing, well after the start.
     check_waits("the cleaner out of memory", [failing_new, windows_path(tree)], 1,
                 shows=("morvastel: out of memory",),

@@ -33,7 +33,13 @@ const repair_case repair_cases[] = {
      {"C:\\x\"  \t--null \t"},
      {"C:\\x\\", "--null"}},
     {"later arguments keep their places", {"--null", "C:\\x\"", "y"}, {"--null", "C:\\x\\", "y"}},
-    {"a quote with nothing before it gives no root of the current drive", {"\"x"}, {"", "x"}},
+    {"a quote with nothing before it gives no root of the current drive", {"\"x"}, {"x"}},
+    {"a quote alone is an empty argument", {"\" --null"}, {"", "--null"}},
+    {"what follows the quote without a blank is the rest of the path, as \"%~dp0\"build gives",
+     {"C:\\My Project\"build"},
+     {"C:\\My Project\\build"}},
+    {"the rest of the path, then further arguments", {"C:\\a\"b c"}, {"C:\\a\\b", "c"}},
+    {"a further argument is repaired alike", {"C:\\a\" D:\\b\"c"}, {"C:\\a\\", "D:\\b\\c"}},
     {"an empty argument stays", {""}, {""}},
 };
 

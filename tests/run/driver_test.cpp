@@ -6,10 +6,13 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "run/program_options.hpp"
 #include "support/fake_disk.hpp"
 #include "support/string_console.hpp"
+#include "version.hpp"
 
 namespace morvastel::run {
 namespace {
@@ -26,7 +29,9 @@ const std::string three_lines =
     "morvastel...\rmorvastel : 0 ms\n";
 
 struct harness {
-  fake_disk disk{"D"};
+  explicit harness(std::string root = "D") : disk(std::move(root)) {}
+
+  fake_disk disk;
   testing::string_console out;
   testing::string_console err;
   program_services services{
@@ -35,20 +40,91 @@ struct harness {
   program_result run(const std::vector<std::string>& args) {
     return run_program(args, services);
   }
+
+  // `rest` after the program's own path, on a tree whose one file a configuration selects.
+  program_result run_on_a_selected_file(const std::vector<std::string>& rest) {
+    disk.add_file("a.obj");
+    disk.inputs["/opt/bin/morvastel.txt"] = ".obj\n";
+    std::vector<std::string> args{"/opt/bin/morvastel"};
+    args.insert(args.end(), rest.begin(), rest.end());
+    return run(args);
+  }
 };
 
-TEST(Driver, AMissingOrEmptyDirectoryIsAUsageError) {
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"/opt/bin/morvastel"},
-        std::vector<std::string>{"/opt/bin/morvastel", ""}}) {
+// A command line the cleaner cannot take as one DIR to clean deletes nothing: an option hoped
+// for ("-n" for a dry run), a second DIR, or none.
+TEST(Driver, ACommandLineThatIsNotOneDirIsAUsageError) {
+  struct usage_case {
+    std::vector<std::string> args;  // after the program's own path
+    std::string problem;
+  };
+  const usage_case cases[] = {
+      {{}, "no DIR given"},
+      {{""}, "DIR is empty"},
+      {{"D", "-n"}, "unknown option -n"},
+      {{"-n", "D"}, "unknown option -n"},
+      {{"--null", "D"}, "unknown option --null"},
+      {{"--config", "x", "D"}, "unknown option --config"},
+      {{"D", "D/a.obj"}, "one DIR only"},
+      {{"D", "--", "E"}, "one DIR only"},
+  };
+  for (const usage_case& c : cases) {
     harness h;
-    const program_result r = h.run(args);
-    EXPECT_FALSE(r.wait);
-    EXPECT_EQ(r.exit_status, 2);
-    EXPECT_EQ(h.err.text(), "usage: morvastel DIR\n");
+    const program_result r = h.run_on_a_selected_file(c.args);
+    EXPECT_FALSE(r.wait) << c.problem;
+    EXPECT_EQ(r.exit_status, 2) << c.problem;
+    EXPECT_EQ(h.err.text(), "morvastel: " + c.problem + "\n" + std::string(cleaner_usage()));
     EXPECT_EQ(h.out.text(), "");
-    EXPECT_TRUE(h.disk.calls.empty());
+    EXPECT_EQ(h.disk.count(testing::call_kind::opened_start), 0U) << c.problem;
+    EXPECT_TRUE(h.disk.deleted().empty()) << c.problem;
   }
+}
+
+TEST(Driver, HelpAndVersionAnswerAtOnceAndDeleteNothing) {
+  struct answer_case {
+    std::vector<std::string> args;
+    std::string out;
+  };
+  const answer_case cases[] = {
+      {{"--help"}, std::string(cleaner_usage())},
+      {{"D", "--help"}, std::string(cleaner_usage())},
+      {{"--help", "-n"}, std::string(cleaner_usage())},
+      {{"--version", "D"}, "morvastel " + std::string(version) + "\n"},
+  };
+  for (const answer_case& c : cases) {
+    harness h;
+    const program_result r = h.run_on_a_selected_file(c.args);
+    EXPECT_FALSE(r.wait);
+    EXPECT_EQ(r.exit_status, 0);
+    EXPECT_EQ(h.out.text(), c.out);
+    EXPECT_EQ(h.err.text(), "");
+    EXPECT_EQ(h.disk.count(testing::call_kind::opened_start), 0U);
+    EXPECT_TRUE(h.disk.exists("a.obj"));
+  }
+  EXPECT_EQ(std::string(cleaner_usage()).substr(0, 26), "usage: morvastel [--] DIR\n");
+}
+
+// "--" ends the options: a directory whose name begins with "-" is cleaned like any other.
+TEST(Driver, AfterTheOptionsEndADirMayBeginWithADash) {
+  harness h("-d");
+  h.disk.add_file("a.obj");
+  h.disk.inputs["/opt/bin/morvastel.txt"] = ".obj\n";
+  const program_result r = h.run({"/opt/bin/morvastel", "--", "-d"});
+  EXPECT_TRUE(r.wait);
+  EXPECT_EQ(h.disk.deleted(), (std::vector<std::string>{"-d/a.obj"}));
+}
+
+// A mistyped DIR: said at once, before anything is announced, instead of three ordinary
+// timing lines over an empty list.
+TEST(Driver, ADirThatCannotBeOpenedIsSaidAndNothingRuns) {
+  harness h;
+  h.disk.inputs["/opt/bin/morvastel.txt"] = "!\n";
+  const program_result r = h.run({"/opt/bin/morvastel", "E"});  // the disk holds only D
+  EXPECT_FALSE(r.wait);
+  EXPECT_EQ(r.exit_status, 1);
+  EXPECT_EQ(h.out.text(), "");
+  EXPECT_EQ(h.err.text(), "morvastel: E: No such file or directory\n");
+  EXPECT_EQ(h.disk.count(testing::call_kind::opened_input), 0U);
 }
 
 // A drive dropped by mistake, or a script whose variable came out empty: the root of a file
@@ -73,7 +149,7 @@ TEST(Driver, RunsTheThreePhasesInOrderAndWaits) {
   h.disk.add_file("a.obj");
   h.disk.add_file("b.txt");
   h.disk.inputs["/opt/bin/morvastel.txt"] = ".obj\n";
-  const program_result r = h.run({"/opt/bin/morvastel", "D", "ignored", "--also-ignored"});
+  const program_result r = h.run({"/opt/bin/morvastel", "D"});
   EXPECT_TRUE(r.wait);
   EXPECT_NE(r.held_config, nullptr);
   EXPECT_EQ(h.out.text(), three_lines);

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "run/driver.hpp"
-#include "run/preview_options.hpp"
 #include "run/preview_summary.hpp"
+#include "run/program_options.hpp"
 #include "run/reading_endings.hpp"
 #include "support/fake_disk.hpp"
 #include "support/string_console.hpp"
@@ -114,6 +114,32 @@ TEST(Preview, EndsWithASummaryOnStandardError) {
     EXPECT_EQ(run_preview({"D/bin/morvastel-preview", "D"}, h.services), 0) << c.config;
     EXPECT_EQ(h.err.text(), std::string("morvastel-preview: ") + c.summary) << c.config;
   }
+}
+
+// A keep list on a checkout: the repository's files are neither listed nor deleted, and the
+// summary says how many were kept for that alone.
+TEST(Preview, AndTheCleanerLeaveVersionControlAlone) {
+  const auto make = [](harness& h) {
+    for (const char* f : {"a.o", "README.txt", ".git/HEAD", ".git/config", ".git/objects/ab/cd",
+                          "sub/.git", "sub/x.o", "sub/.hg/store/data", "CVS/Entries"}) {
+      h.disk.add_file(f);
+    }
+    h.disk.inputs["/opt/bin/morvastel.txt"] = "!\n.txt\n";
+  };
+  harness cleaner;
+  make(cleaner);
+  cleaner.services.real_executable = "/opt/bin/morvastel";
+  ASSERT_TRUE(run_program({"/opt/bin/morvastel", "D"}, cleaner.services).wait);
+  EXPECT_EQ(cleaner.disk.deleted(), (std::vector<std::string>{"D/a.o", "D/sub/x.o"}));
+
+  harness preview;
+  make(preview);
+  preview.services.real_executable = "/opt/bin/morvastel-preview";
+  EXPECT_EQ(run_preview({"/opt/bin/morvastel-preview", "D"}, preview.services), 0);
+  EXPECT_EQ(lines_of(preview.out.text()), cleaner.disk.deleted());
+  EXPECT_EQ(preview.err.text(),
+            "morvastel-preview: 2 of 9 listed files would be deleted, 0 B (keep list); 6 kept "
+            "for version control\n");
 }
 
 // What the cleaner would be handed but could not remove is left out of the list, and the
