@@ -65,6 +65,7 @@ program_result run_program(const std::vector<std::string>& args, program_service
     case program_options::action::usage_error:
       services.err.write(std::string(cleaner_name) + ": " + options.problem + "\n");
       services.err.write(cleaner_usage());
+      services.err.write(double_click_hint(args, cleaner_name, services));
       result.exit_status = 2;
       return result;
     case program_options::action::run:
@@ -98,6 +99,9 @@ program_result run_program(const std::vector<std::string>& args, program_service
           config::config_path_for(program_path, services.syntax, services.real_executable);
       read = config::read_configuration(path, services.disk, config);
       report(read, path, services.out);
+      if (read.status == config::read_status::not_found) {
+        services.err.write(sample_hint(cleaner_name, path, services.disk));
+      }
       guard_config(guarded, read.file.get(), path, services);
     });
     mid_line = false;

@@ -151,6 +151,9 @@ int preview(const program_options& options, const std::string& program_path,
       throw std::bad_alloc();  // said as any memory running out is
     }
     services.err.write(message_of(ending, path) + "\n");
+    if (read.status == config::read_status::not_found) {
+      services.err.write(sample_hint(preview_name, path, services.disk));
+    }
     return 1;
   }
   if (!options.quiet) {
@@ -212,6 +215,7 @@ int run_options(const std::vector<std::string>& args, program_services& services
     case program_options::action::usage_error:
       services.err.write("morvastel-preview: " + options.problem + "\n");
       services.err.write(preview_usage());
+      services.err.write(double_click_hint(args, preview_name, services));
       return 2;
     case program_options::action::run:
       break;

@@ -1,5 +1,7 @@
 #include "run/program_options.hpp"
 
+#include "run/own_files.hpp"
+
 namespace morvastel::run {
 namespace {
 
@@ -23,7 +25,7 @@ program_options parse(const std::vector<std::string>& args, options_of program) 
       operands.push_back(a);
     } else if (a == "--") {
       options_ended = true;
-    } else if (a == "--help") {
+    } else if (a == "--help" || a == "-h") {
       o.what = program_options::action::help;
       return o;
     } else if (a == "--version") {
@@ -72,7 +74,7 @@ std::string_view preview_usage() {
          "                 (also --config=FILE)\n"
          "  -0, --null     end each path with a zero byte instead of a line feed\n"
          "  -q, --quiet    no warnings about the configuration, no summary line\n"
-         "  --help         print this text\n"
+         "  -h, --help     print this text\n"
          "  --version      print the version\n"
          "Options may also follow DIR; after --, DIR may start with -.\n";
 }
@@ -82,9 +84,20 @@ std::string_view cleaner_usage() {
          "Deletes every file below DIR that the morvastel.txt beside this program selects,\n"
          "then waits until it is ended (Ctrl+C). Deletion is final: `morvastel-preview DIR`\n"
          "prints what it would delete, and deletes nothing.\n"
-         "  --help     print this text\n"
-         "  --version  print the version\n"
+         "  -h, --help  print this text\n"
+         "  --version   print the version\n"
          "After --, DIR may start with -.\n";
+}
+
+std::string double_click_hint(const std::vector<std::string>& args, std::string_view program,
+                              const program_services& services) {
+  if (args.size() > 1 || !services.window_of_its_own) {
+    return {};
+  }
+  const std::string self = std::string(program) + services.executable_suffix;
+  const std::string_view what = program == preview_name ? "preview" : "clean";
+  return "Drop a folder onto " + self + " to " + std::string(what) +
+         " it, or right-click a folder once add-to-explorer.cmd has run.\n";
 }
 
 program_options parse_preview_options(const std::vector<std::string>& args) {

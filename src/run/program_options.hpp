@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "run/services.hpp"
+
 namespace morvastel::run {
 
 // A program's command line: `morvastel [--] DIR`, or
@@ -27,13 +29,18 @@ struct program_options {
 };
 
 // `args` is the whole command line, the program's own path first. Options may stand before
-// or after DIR; the first --help or --version answers at once; "--" ends them, so that a DIR
+// or after DIR; the first --help (-h) or --version answers at once; "--" ends them, so that a DIR
 // starting with "-" can be given, and "-" alone is a DIR. Exactly one DIR, not empty.
 program_options parse_preview_options(const std::vector<std::string>& args);
 
 // The same rules with no options but --help and --version: a cleaner handed an option it does
 // not know ("-n", hoping for a dry run) or a second DIR deletes nothing.
 program_options parse_cleaner_options(const std::vector<std::string>& args);
+
+// The line that the usage text adds for a program started with no argument in a window of
+// its own (double-clicked, on Windows): how it is meant to be started. Empty otherwise.
+std::string double_click_hint(const std::vector<std::string>& args, std::string_view program,
+                              const program_services& services);
 
 // The usage texts, ending with a line feed.
 std::string_view preview_usage();

@@ -50,4 +50,16 @@ inline std::string message_of(const reading_ending& ending, const std::string& p
   return text;
 }
 
+// What a program adds, on its error console, to a configuration it could not find: where the
+// sample beside that path is, if one is (a new user's first run finds none, and the sample
+// the build left beside it is the way to start). Empty where there is no sample.
+inline std::string sample_hint(std::string_view program, const std::string& path,
+                               platform::disk_interface& disk) {
+  const std::string sample = path + ".sample";
+  if (disk.open_input(sample) == nullptr) {
+    return {};
+  }
+  return std::string(program) + ": to start, copy " + sample + " to " + path + "\n";
+}
+
 }  // namespace morvastel::run

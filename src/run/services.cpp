@@ -1,5 +1,6 @@
 #include "run/services.hpp"
 
+#include "platform/console.hpp"
 #include "platform/system.hpp"
 
 namespace morvastel::run {
@@ -13,7 +14,8 @@ program_services native_services(platform::disk_interface& disk, common::console
                           platform::native_path_syntax(),
                           platform::executable_path(),
                           platform::running_image_identity(),
-                          std::string(platform::executable_suffix())};
+                          std::string(platform::executable_suffix()),
+                          platform::console_of_its_own()};
 }
 
 }  // namespace morvastel::run

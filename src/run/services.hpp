@@ -23,6 +23,9 @@ struct program_services {
   std::optional<common::file_identity> running_image;
   // What the platform's programs end with: ".exe" on Windows.
   std::string executable_suffix;
+  // Whether the program's console window is its own alone (Explorer started it), so that
+  // what it says is all the user sees.
+  bool window_of_its_own{};
 };
 
 // The services of the platform the program was built for, over `disk`.

@@ -81,6 +81,26 @@ TEST_F(Program, AMissingConfigurationIsReportedAndNothingIsDeleted) {
   EXPECT_TRUE(tree.exists("S/b.obj"));
 }
 
+// The first run after a build: no configuration yet, but its sample beside it. The error
+// console names both; the phases run as without a sample, and nothing is deleted.
+TEST_F(Program, AMissingConfigurationNamesTheSampleBesideIt) {
+  tree.file("a.obj");
+  const fs::path config = program.config_path();
+  fs::path sample = config;
+  sample += ".sample";
+  { std::ofstream(sample) << ".obj\n"; }
+  child_process p = program.start({tree.str()});
+  ASSERT_TRUE(p.read_until(newline, line_timeout, 4)) << p.out() << p.err();
+  p.read_for(300ms);
+  p.kill();
+  EXPECT_TRUE(
+      std::regex_match(p.out(), timing_lines("\runable to find " + config.string() + newline)))
+      << p.out();
+  EXPECT_EQ(p.err(),
+            "morvastel: to start, copy " + sample.string() + " to " + config.string() + newline);
+  EXPECT_TRUE(tree.exists("a.obj"));
+}
+
 // Someone who hoped for a dry run (-n), or a script that passed two folders: nothing is
 // cleaned. --help and --version answer and exit.
 TEST_F(Program, ArgumentsBeyondOneDirDeleteNothing) {

@@ -199,11 +199,13 @@ def run_cases(scratch, wine, cleaner, preview, failing_new):
     # The console shows the names as they are, not as its OEM code page reads their bytes.
     check_waits("the preview started as from Explorer", [preview, windows_path(tree)], 0,
                 shows=(shown_path, summary))
-    check_waits("the preview's usage error", [preview], 2, shows=("no DIR given",))
+    check_waits("the preview's usage error", [preview], 2,
+                shows=("no DIR given", "Drop a folder onto morvastel-preview.exe to preview it"))
     check_waits("the preview's missing configuration",
                 [preview, "--config", windows_path(scratch) + "\\none.txt", windows_path(tree)], 1,
                 shows=("unable to find",))
-    check_waits("the cleaner's usage text", [cleaner], 2, shows=("usage: morvastel [--] DIR",))
+    check_waits("the cleaner's usage text", [cleaner], 2,
+                shows=("usage: morvastel [--] DIR", "Drop a folder onto morvastel.exe to clean it"))
     check_waits("the cleaner's DIR that names nothing",
                 [cleaner, windows_path(scratch) + "\\none"], 1, shows=("none: ",))
     # Memory running out in the listing, well after the start.

@@ -87,6 +87,7 @@ TEST(Driver, HelpAndVersionAnswerAtOnceAndDeleteNothing) {
   };
   const answer_case cases[] = {
       {{"--help"}, std::string(cleaner_usage())},
+      {{"-h"}, std::string(cleaner_usage())},
       {{"D", "--help"}, std::string(cleaner_usage())},
       {{"--help", "-n"}, std::string(cleaner_usage())},
       {{"--version", "D"}, "morvastel " + std::string(version) + "\n"},
@@ -182,6 +183,43 @@ TEST(Driver, AMissingConfigurationDeletesNothing) {
             "\rparsing du fichier conf : 0 ms\n"
             "morvastel...\rmorvastel : 0 ms\n");
   EXPECT_TRUE(h.disk.deleted().empty());
+}
+
+// A new user's first run: the sample the build put beside the missing configuration is the
+// way to start, and the error console says so; the phase's own lines stay as they are.
+TEST(Driver, AMissingConfigurationNamesTheSampleBesideIt) {
+  harness h;
+  h.disk.add_file("a.obj");
+  h.disk.inputs["/opt/bin/morvastel.txt.sample"] = ".obj\n";
+  const program_result r = h.run({"/opt/bin/morvastel", "D"});
+  EXPECT_TRUE(r.wait);
+  EXPECT_EQ(h.out.text(),
+            "liste des fichiers...\rliste des fichiers : 0 ms\n"
+            "parsing du fichier conf...\runable to find /opt/bin/morvastel.txt\n"
+            "\rparsing du fichier conf : 0 ms\n"
+            "morvastel...\rmorvastel : 0 ms\n");
+  EXPECT_EQ(h.err.text(),
+            "morvastel: to start, copy /opt/bin/morvastel.txt.sample to /opt/bin/morvastel.txt\n");
+  EXPECT_TRUE(h.disk.deleted().empty());
+}
+
+// Double-clicked, with no folder: how the program is meant to be started, after the usage.
+TEST(Driver, DoubleClickedWithoutAFolderItSaysHowToStartIt) {
+  for (const bool own_window : {true, false}) {
+    harness h;
+    h.services.window_of_its_own = own_window;
+    h.services.executable_suffix = ".exe";
+    EXPECT_EQ(h.run({"/opt/bin/morvastel"}).exit_status, 2);
+    const std::string hint =
+        "Drop a folder onto morvastel.exe to clean it, or right-click a folder once "
+        "add-to-explorer.cmd has run.\n";
+    EXPECT_EQ(h.err.text(), "morvastel: no DIR given\n" + std::string(cleaner_usage()) +
+                                (own_window ? hint : ""));
+  }
+  harness given_one;  // a mistake made with an argument is no double click
+  given_one.services.window_of_its_own = true;
+  given_one.run({"/opt/bin/morvastel", "-n"});
+  EXPECT_EQ(given_one.err.text().find("Drop a folder"), std::string::npos);
 }
 
 TEST(Driver, TheSwitchGovernsTheWholeDeletionPhase) {

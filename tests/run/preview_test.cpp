@@ -248,12 +248,18 @@ TEST(Preview, AConfigurationItCannotReadPrintsNoPath) {
   const failure_case cases[] = {
       {"missing", false, std::nullopt, "unable to find /opt/morvastel.txt\n"},
       {"a read fails", true, 3, "unable to read /opt/morvastel.txt\n"},
+      {"missing, with the sample beside it", false, std::nullopt,
+       "unable to find /opt/morvastel.txt\n"
+       "morvastel-preview: to start, copy /opt/morvastel.txt.sample to /opt/morvastel.txt\n"},
   };
   for (const failure_case& c : cases) {
     harness h;
     h.disk.add_file("a.obj");
     if (c.present) {
       h.disk.inputs["/opt/morvastel.txt"] = ".obj\n";
+    }
+    if (std::string(c.message).find(".sample") != std::string::npos) {
+      h.disk.inputs["/opt/morvastel.txt.sample"] = ".obj\n";
     }
     h.disk.input_fails_after = c.fails_after;
     EXPECT_EQ(run_preview({"/opt/morvastel-preview", "D"}, h.services), 1) << c.name;

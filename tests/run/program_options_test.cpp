@@ -34,6 +34,7 @@ TEST(ProgramOptions, ThePreviewReadsItsCommandLine) {
       {{"--quiet=yes", "D"}, "", std::nullopt, action::usage_error, false},
       {{"--help"}, "", std::nullopt, action::help, false},
       {{"D", "--help"}, "", std::nullopt, action::help, false},
+      {{"-h", "D"}, "", std::nullopt, action::help, false},
       {{"--version"}, "", std::nullopt, action::version, false},
       {{}, "", std::nullopt, action::usage_error, false},
       {{""}, "", std::nullopt, action::usage_error, false},
@@ -66,7 +67,7 @@ TEST(ProgramOptions, ThePreviewReadsItsCommandLine) {
 TEST(ProgramOptions, ThePreviewsUsageNamesEveryOption) {
   const std::string usage(preview_usage());
   for (const char* option : {"--config FILE", "--config=FILE", "--null", "-0", "--quiet", "-q",
-                             "--help", "--version", "--] DIR"}) {
+                             "-h, --help", "--version", "--] DIR"}) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   }
   EXPECT_EQ(usage.back(), '\n');
@@ -86,6 +87,7 @@ TEST(ProgramOptions, TheCleanerTakesOneDirAndNoOtherOption) {
       {{"--", "-d"}, action::run, "-d"},
       {{"--", "--help"}, action::run, "--help"},
       {{"--help"}, action::help, ""},
+      {{"D", "-h"}, action::help, ""},
       {{"D", "--version"}, action::version, ""},
       {{"--version", "-n"}, action::version, ""},
       {{"-n", "--help"}, action::usage_error, ""},
