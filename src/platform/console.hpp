@@ -11,9 +11,11 @@ namespace morvastel::platform {
 // the C runtime reads a backslash before a quote as a literal quote and leaves the quotes
 // open, so the tab-completed "C:\My Build\" arrives as C:\My Build" and takes what follows
 // with it. Windows names cannot hold a quote: in an argument after the program's path that
-// holds one, the part before the first quote is the path, given its backslash back, and what
-// follows, split at blanks, are further arguments, repaired the same way. Elsewhere the
-// arguments are taken as they are.
+// holds one, each quote is given its backslash back, and text that follows it with no blank
+// between is the rest of the same path (a batch file's "%~dp0"build arrives as
+// C:\My Project"build and means C:\My Project\build); what follows a blank are further
+// arguments, repaired the same way. A quote with nothing before it gives no backslash.
+// Elsewhere the arguments are taken as they are.
 std::vector<std::string> repair_quoted_arguments(const std::vector<std::string>& args);
 
 // True when the process's console is its own alone, with standard input and output on it:
