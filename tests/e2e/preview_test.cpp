@@ -135,6 +135,21 @@ TEST(PreviewAgainstCleaner, ThePrintedPathsAreTheDeletedOnes) {
          t.file("dir\nx/y.obj");
          t.file("keep\n.txt");
        }},
+      // Enough for the status queries to spread over all the threads they take.
+      {"thousands of files in a few directories", "!\n.txt\n", false, false,
+       [](const temp_tree& t) {
+         for (int i = 0; i < 4200; ++i) {
+           t.file("d" + std::to_string(i % 7) + "/f" + std::to_string(i) +
+                  (i % 5 == 0 ? ".txt" : ".obj"));
+         }
+       }},
+      {"a checkout", "!\n.txt\n", false, false,
+       [](const temp_tree& t) {
+         for (const char* f : {"a.obj", "notes.txt", ".git/HEAD", ".git/objects/ab/cd", "sub/.git",
+                               "sub/b.obj", "lib/.svn/entries"}) {
+           t.file(f);
+         }
+       }},
       {"links are removed as links", "!\n.txt\n", false, true,
        [](const temp_tree& t) {
          t.file("real/kept.txt");

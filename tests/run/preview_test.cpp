@@ -170,6 +170,41 @@ TEST(Preview, LeavesOutWhatTheCleanerCannotDelete) {
             "2 read-only, 1 in use, 1 not permitted, 1 own files\n");
 }
 
+// The status of selected files is asked for many at a time: a list longer than one batch
+// comes out whole, in list order, with what each batch left out counted once, on either side
+// of the batch's end.
+TEST(Preview, AListLongerThanOneBatchKeepsItsOrderAndCounts) {
+  constexpr std::size_t batch = 16384;
+  constexpr std::size_t files = 2 * batch + 7;
+  harness h;
+  std::vector<std::string> expected;
+  // A few hundred files a directory, since the fake looks names up one by one.
+  const auto name_of = [](std::size_t i) {
+    std::string n = std::to_string(i);
+    return "d" + std::to_string(i / 256) + "/f" + std::string(6 - n.size(), '0') + n + ".obj";
+  };
+  for (std::size_t i = 0; i < files; ++i) {
+    h.disk.add_file(name_of(i)).size = 1;
+  }
+  h.disk.add_file("keep.txt");
+  // The last entry of the first batch, the first of the second, and one in the third.
+  for (const std::size_t i : {batch - 1, batch, 2 * batch + 3}) {
+    h.disk.find_node(name_of(i))->obstacle = platform::obstacle::read_only;
+  }
+  for (std::size_t i = 0; i < files; ++i) {
+    if (i != batch - 1 && i != batch && i != 2 * batch + 3) {
+      expected.push_back("D/" + name_of(i));
+    }
+  }
+  h.disk.inputs["/opt/morvastel.txt"] = ".obj\n";
+  ASSERT_EQ(run_preview({"/opt/morvastel-preview", "D"}, h.services), 0);
+  EXPECT_EQ(lines_of(h.out.text()), expected);
+  EXPECT_EQ(h.disk.count(testing::call_kind::asked_status), files);
+  EXPECT_EQ(h.err.text(), "morvastel-preview: " + std::to_string(files - 3) + " of " +
+                              std::to_string(files + 1) + " listed files would be deleted, " +
+                              binary_size(files - 3) + " (delete list); 3 read-only\n");
+}
+
 TEST(Preview, SizesAreInTheLargestBinaryUnit) {
   const std::pair<std::uint64_t, const char*> cases[] = {
       {0, "0 B"},
