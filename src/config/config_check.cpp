@@ -8,6 +8,7 @@
 #include "common/protected_suffixes.hpp"
 #include "config/line_reader.hpp"
 #include "config/parser.hpp"
+#include "config/text_decoding.hpp"
 
 namespace morvastel::config {
 namespace {
@@ -31,25 +32,6 @@ class bytes_input final : public platform::input_file {
   std::size_t at_{};
 };
 
-// A byte-order mark of either order, or text whose every other byte is zero: what Notepad
-// and PowerShell write as "Unicode".
-bool looks_like_utf16(std::string_view bytes) {
-  if (bytes.substr(0, 2) == "\xFF\xFE" || bytes.substr(0, 2) == "\xFE\xFF") {
-    return true;
-  }
-  if (bytes.size() < 2) {
-    return false;
-  }
-  bool even_zero = true;
-  bool odd_zero = true;
-  for (std::size_t i = 0; i < bytes.size() && (even_zero || odd_zero); ++i) {
-    if (bytes[i] != '\0') {
-      (i % 2 == 0 ? even_zero : odd_zero) = false;
-    }
-  }
-  return even_zero || odd_zero;
-}
-
 std::string quoted(std::string_view text) {
   std::string q = "\"";
   q.append(text);
@@ -67,7 +49,7 @@ std::string_view protected_suffix_of(std::string_view text) {
 // What to say of one line, given what the parser made of it; nothing where it does what it
 // says.
 std::optional<std::string> warning_for(const std::string& line, line_meaning meaning,
-                                       common::path_syntax syntax) {
+                                       common::path_syntax syntax, bool marked_utf8) {
   if (meaning == line_meaning::dropped_as_protected) {
     const std::string_view suffix = protected_suffix_of(line);
     if (suffix == line) {
@@ -78,6 +60,12 @@ std::optional<std::string> warning_for(const std::string& line, line_meaning mea
   // A pattern never stands inside a block comment, nor where the switch is armed.
   if (meaning != line_meaning::pattern) {
     return std::nullopt;
+  }
+  // Names are UTF-8 wherever such a file is read as UTF-8; on POSIX other bytes may still
+  // match a name of those very bytes.
+  if (marked_utf8 && !is_utf8(line)) {
+    return quoted(line) + " is not UTF-8, though the file's mark says UTF-8: it matches no " +
+           "name written in UTF-8";
   }
   if (line.rfind("*/", 0) == 0) {
     return quoted(line) + ": \"*/\" closes no comment here, so the line is a suffix";
@@ -107,20 +95,21 @@ std::optional<std::string> warning_for(const std::string& line, line_meaning mea
 std::vector<config_warning> check_configuration(std::string_view bytes,
                                                 common::path_syntax syntax) {
   std::vector<config_warning> warnings;
-  if (looks_like_utf16(bytes)) {
-    warnings.push_back({1,
-                        "the file looks like UTF-16, which is read as bytes here, a line cut "
-                        "at its first zero byte: save it as UTF-8"});
-    return warnings;
+  const common::text_form form = common::text_form_of(bytes, true)->form;
+  if (form == common::text_form::utf16le || form == common::text_form::utf16be) {
+    warnings.push_back({1, std::string("the file was read as UTF-16, ") +
+                               (form == common::text_form::utf16le ? "little" : "big") +
+                               "-endian"});
   }
   bytes_input input(bytes);
-  line_reader reader(input);
+  decoding_input decoded(input);
+  line_reader reader(decoded);
   parser_state state;
   configuration scratch;
   std::string line;
   for (std::size_t number = 1; reader.read_line(line); ++number) {
     const line_meaning meaning = parse_config_line(line, state, scratch);
-    if (auto text = warning_for(line, meaning, syntax)) {
+    if (auto text = warning_for(line, meaning, syntax, form == common::text_form::utf8_marked)) {
       warnings.push_back({number, std::move(*text)});
     }
   }

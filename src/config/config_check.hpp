@@ -22,11 +22,10 @@ struct config_warning {
 // - "*" or "?" in a suffix, which match only themselves;
 // - a later "!" line, which is an ordinary suffix, and a "*/" that closes no comment, which
 //   makes its line a suffix;
-// - with `syntax` joining paths by "/" alone, a backslash in a suffix.
-// A file that looks like UTF-16 (a byte-order mark, or a zero byte in every other place)
-// gives that one warning: read as bytes, its lines are cut at their first zero byte, and
-// nothing else said of them would help. Does no I/O and changes nothing of how the file is
-// read: the run reads it the same with or without this.
+// - with `syntax` joining paths by "/" alone, a backslash in a suffix;
+// - in a file with the UTF-8 mark, a suffix whose bytes are not UTF-8.
+// A file read as UTF-16 says so first, as its line 1. Does no I/O and changes nothing of how
+// the file is read: the run reads it the same with or without this.
 std::vector<config_warning> check_configuration(std::string_view bytes, common::path_syntax syntax);
 
 }  // namespace morvastel::config

@@ -128,6 +128,10 @@ void line_reader::make_room_for_the_rest(std::string& line) const {
 
 bool line_reader::read_line(std::string& line) {
   line.clear();
+  // What the buffer still holds after a failure came with it, or waits for what it cut off.
+  if (failed_) {
+    return false;
+  }
   bool pending = false;
   bool cut = false;  // a zero byte ended the line's text
   bool room_made = false;

@@ -5,14 +5,15 @@
 #include <string>
 
 #include "config/line_reader.hpp"
+#include "config/text_decoding.hpp"
 
 namespace morvastel::config {
 namespace {
 
 // The file as the reader sees it, keeping a copy of every byte that goes through.
-class copying_input final : public platform::input_file {
+class copying_input final : public input_over {
  public:
-  copying_input(platform::input_file& file, std::string& copy) : file_(file), copy_(copy) {}
+  copying_input(platform::input_file& file, std::string& copy) : input_over(file), copy_(copy) {}
   std::optional<std::size_t> read(char* buffer, std::size_t size) override {
     const std::optional<std::size_t> n = file_.read(buffer, size);
     if (n) {
@@ -20,15 +21,8 @@ class copying_input final : public platform::input_file {
     }
     return n;
   }
-  std::optional<common::file_identity> identity() const override {
-    return file_.identity();
-  }
-  std::uint64_t size_hint() const override {
-    return file_.size_hint();
-  }
 
  private:
-  platform::input_file& file_;
   std::string& copy_;
 };
 
@@ -46,7 +40,9 @@ config_read read_configuration(const std::string& path, platform::disk_interface
   if (bytes != nullptr) {
     copying.emplace(*result.file, *bytes);
   }
-  line_reader reader(copying ? *copying : *result.file);
+  // The copy holds the bytes as read, before any decoding: the check decodes them as here.
+  decoding_input decoded(copying ? *copying : *result.file);
+  line_reader reader(decoded);
   parser_state state;
   std::string line;
   for (;;) {

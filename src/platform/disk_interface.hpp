@@ -97,6 +97,12 @@ class input_file {
   virtual std::uint64_t size_hint() const {
     return 0;
   }
+  // Turns `text`, UTF-16 text of the file decoded into UTF-8 (whole characters), into the
+  // bytes that names are matched in, in place; false where a character has no exact form
+  // there. Names are matched in UTF-8 unless the platform says otherwise.
+  virtual bool to_name_bytes(std::string& /*text*/) const {
+    return true;
+  }
 };
 
 // Everything the program asks of the file system, so that the walk, the configuration and the

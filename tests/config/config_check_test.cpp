@@ -9,6 +9,7 @@
 
 #include "config/read_config.hpp"
 #include "support/fake_disk.hpp"
+#include "support/utf16_bytes.hpp"
 
 namespace morvastel::config {
 namespace {
@@ -85,27 +86,40 @@ TEST(ConfigCheck, ABackslashIsASeparatorOnWindows) {
   EXPECT_TRUE(warnings_of("S\\c.obj\n", common::windows_syntax).empty());
 }
 
-// Notepad's "Unicode" is UTF-16: read as bytes, "!" then ".txt" becomes a keep list with no
-// suffix at all, which deletes everything.
-TEST(ConfigCheck, AUtf16FileIsOneWarning) {
-  const auto utf16le = [](const std::string& text) {
-    std::string out;
-    for (char c : text) {
-      out.push_back(c);
-      out.push_back('\0');
-    }
-    return out;
+// Notepad's "Unicode" is UTF-16: it is read decoded, which the check says first, and its
+// lines are then judged as any others.
+TEST(ConfigCheck, AUtf16FileIsSaidToBeReadAsSuch) {
+  const expected_warning little{1, "the file was read as UTF-16, little-endian"};
+  const expected_warning big{1, "the file was read as UTF-16, big-endian"};
+  const expected_warning wildcard{2, "\"*.txt\" is a literal suffix; did you mean \".txt\"?"};
+  struct utf16_case {
+    std::string bytes;
+    std::vector<expected_warning> warnings;
   };
-  const std::string saying =
-      "the file looks like UTF-16, which is read as bytes here, a line cut at its first zero "
-      "byte: save it as UTF-8";
-  for (const std::string& bytes :
-       {"\xFF\xFE" + utf16le("!\r\n.txt\r\n"), utf16le("!\r\n*.txt\r\n"),
-        std::string("\xFE\xFF\0!\0\n", 6), std::string("\0.\0o\0b\0j", 8)}) {
-    EXPECT_EQ(warnings_of(bytes), (std::vector<expected_warning>{{1, saying}}));
+  const utf16_case cases[] = {
+      {"\xFF\xFE" + testing::utf16le_bytes(u"!\r\n.txt\r\n"), {little}},
+      {testing::utf16le_bytes(u"!\r\n*.txt\r\n"), {little, wildcard}},
+      {std::string("\xFE\xFF\0!\0\n", 6), {big}},
+      {std::string("\0.\0o\0b\0j", 8), {big}},
+  };
+  for (const utf16_case& c : cases) {
+    EXPECT_EQ(warnings_of(c.bytes), c.warnings) << ::testing::PrintToString(c.bytes);
   }
   // A zero byte here and there is no UTF-16: it only ends its line.
   EXPECT_TRUE(warnings_of(std::string(".obj\0x\n.pdb\n", 12)).empty());
+}
+
+// The UTF-8 mark says what the file is: a suffix of other bytes (a line added by "echo >>" in
+// cmd, in the console's code page) matches no name written in UTF-8.
+TEST(ConfigCheck, ASuffixThatIsNotUtf8InAMarkedFileIsNamed) {
+  const std::string mark = "\xEF\xBB\xBF";
+  EXPECT_EQ(warnings_of(mark + "!\r\n.keep\r\n// caf\xE9\r\ncaf\xE9.keep\r\n\xC3\xA9.keep\r\n"),
+            (std::vector<expected_warning>{
+                {4,
+                 "\"caf\xE9.keep\" is not UTF-8, though the file's mark says UTF-8: it matches "
+                 "no name written in UTF-8"}}));
+  // Without the mark the bytes are the names' own, whatever they are.
+  EXPECT_TRUE(warnings_of("!\r\ncaf\xE9.keep\r\n").empty());
 }
 
 // Checking reads the same bytes that the run reads, and the run reads them only once.

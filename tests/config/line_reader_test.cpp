@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/disk_interface.hpp"
+#include "support/fake_disk.hpp"
 #include "support/temp_tree.hpp"
 
 namespace morvastel::config {
@@ -227,6 +228,34 @@ TEST(LineReader, ReadsNoBlockPastCtrlZ) {
   pieced_input file(text, 1);
   EXPECT_EQ(read_all(file), std::vector<std::string>{"a"});
   EXPECT_LE(file.consumed(), block);
+}
+
+// A failure ends the lines for good: what the reader holds of the block it was gathering is
+// no line, on this call or a later one.
+TEST(LineReader, NoLineComesAfterAFailedRead) {
+  struct failing_case {
+    std::string text;
+    std::size_t fails_after;
+    std::vector<std::string> lines;
+  };
+  // The first two fail while the reader gathers three bytes for a mark.
+  const failing_case cases[] = {{"\r\n.obj\n", 2, {}}, {"a\n", 2, {}}, {"a\nb\r", 4, {"a"}}};
+  for (const failing_case& c : cases) {
+    testing::fake_disk disk("D");
+    disk.inputs["/c"] = c.text;
+    disk.input_fails_after = c.fails_after;
+    const auto file = disk.open_input("/c");
+    line_reader reader(*file);
+    std::string line;
+    std::vector<std::string> lines;
+    for (int call = 0; call < 3; ++call) {
+      if (reader.read_line(line)) {
+        lines.push_back(line);
+      }
+    }
+    EXPECT_TRUE(reader.failed()) << c.text;
+    EXPECT_EQ(lines, c.lines) << c.text << ": " << describe(lines);
+  }
 }
 
 }  // namespace

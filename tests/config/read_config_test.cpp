@@ -79,6 +79,34 @@ TEST(ReadConfiguration, SaysHowTheReadingEnded) {
        common::DELETE_LISTED,
        false,
        true},
+      // Notepad's "Unicode": read as bytes, the "!" would switch and every other line would
+      // be empty, a keep list that keeps nothing.
+      {"UTF-16 without a mark",
+       std::string("!\0\r\0\n\0.\0k\0e\0e\0p\0\r\0\n\0", 20),
+       std::nullopt,
+       {".keep"},
+       read_status::read,
+       common::KEEP_LISTED,
+       false,
+       false},
+      // Read as bytes, each line would be cut at its first zero byte: nothing to delete.
+      {"UTF-16 with a big-endian mark",
+       std::string("\xFE\xFF\0.\0o\0b\0j\0\n", 12),
+       std::nullopt,
+       {".obj"},
+       read_status::read,
+       common::DELETE_LISTED,
+       false,
+       false},
+      // What is not exactly UTF-16 is not guessed at: the lines before it are no whole file.
+      {"UTF-16 with an odd byte at the end",
+       std::string("\xFF\xFE!\0\n\0.\0k\0\n\0x", 13),
+       std::nullopt,
+       {".k"},
+       read_status::read_failed,
+       common::KEEP_LISTED,
+       false,
+       true},
   };
   for (const ending_case& c : cases) {
     fake_disk disk("D");

@@ -18,6 +18,7 @@
 #include "support/special_files.hpp"
 #include "support/temp_tree.hpp"
 #include "support/test_platform.hpp"
+#include "support/utf16_bytes.hpp"
 
 namespace morvastel::testing {
 namespace {
@@ -454,21 +455,19 @@ TEST(PreviewProgram, WarnsAboutTheConfigurationsLines) {
   EXPECT_EQ(quiet.wait_exit(line_timeout), 0);
   EXPECT_EQ(quiet.err(), "");
 
-  // Saved as "Unicode" by Notepad: one warning, and the keep list it reads as bytes.
-  std::string utf16 = "\xFF\xFE";
-  for (const char c : std::string("!\r\n.txt\r\n")) {
-    utf16.push_back(c);
-    utf16.push_back('\0');
-  }
-  programs.cleaner.write_config(utf16);
+  // Saved as "Unicode" by Notepad: read decoded, which the preview says, and the keep list
+  // keeps what it lists.
+  programs.cleaner.write_config("\xFF\xFE" + utf16le_bytes(u"!\r\n.obj\r\n"));
   child_process unicode(programs.preview, {programs.preview, tree.str()});
   EXPECT_EQ(unicode.wait_exit(line_timeout), 0);
-  EXPECT_EQ(unicode.err().rfind("morvastel-preview: " + config +
-                                    ": line 1: the file looks like "
-                                    "UTF-16",
-                                0),
-            0U)
+  EXPECT_EQ(unicode.out(), "");
+  EXPECT_EQ(
+      unicode.err().rfind("morvastel-preview: " + config +
+                              ": line 1: the file was read as UTF-16, little-endian" + newline,
+                          0),
+      0U)
       << unicode.err();
+  EXPECT_EQ(count_of(unicode.err(), newline), 2) << unicode.err();  // and the summary
 }
 
 // The lines of `text` after the line `command`, up to the first that `stop` says ends them.

@@ -21,6 +21,7 @@
 #include "support/special_files.hpp"
 #include "support/temp_tree.hpp"
 #include "support/test_platform.hpp"
+#include "support/utf16_bytes.hpp"
 
 namespace morvastel::testing {
 namespace {
@@ -188,6 +189,22 @@ const deletion_case deletion_cases[] = {
      "\xEF\xBB\xBF!\r\n.obj\r\n",
      {"b.txt"},
      {"a.obj"}},
+    // A line added in another code page ("echo ... >>" in cmd) spoils none of the others.
+    {"a keep list after a byte-order mark switches whatever follows",
+     {"a.keep", "b.obj"},
+     "\xEF\xBB\xBF!\r\n.keep\r\n// caf\xE9\r\n",
+     {"b.obj"},
+     {"a.keep"}},
+    {"a keep list in UTF-16 without a mark keeps what it lists",
+     {"a.keep", "b.obj", "c.cpp"},
+     utf16le_bytes(u"!\r\n.keep\r\n"),
+     {"b.obj"},
+     {"a.keep", "c.cpp"}},
+    {"a delete list in UTF-16 with its mark deletes what it lists",
+     {"a.obj", "b.txt"},
+     "\xFF\xFE" + utf16le_bytes(u".obj\r\n"),
+     {"a.obj"},
+     {"b.txt"}},
     {"an empty directory stays", {"empty_obj/"}, "obj\n", {}, {"empty_obj"}},
     {"a keep list on a checkout keeps its repositories",
      {"a.obj", "notes.txt", ".git/HEAD", ".git/objects/ab/cdef", "sub/.git", "sub/b.obj",
@@ -251,6 +268,22 @@ TEST_F(Program, AGitCheckoutKeepsItsHistory) {
   EXPECT_EQ(std::system((git + "log -q --oneline >/dev/null").c_str()), 0);
   EXPECT_EQ(
       std::system((git + "checkout -q -- . && test -f '" + tree.str() + "/notes.md'").c_str()), 0);
+}
+
+// Half a unit at its end: the file is no exact UTF-16, and no guess at it may delete.
+TEST_F(Program, AUtf16ConfigurationThatDoesNotDecodeDeletesNothing) {
+  tree.file("a.obj");
+  tree.file("b.txt");
+  program.write_config(utf16le_bytes(u"!\r\n.txt\r\n") + "x");
+  child_process p = program.start({tree.str()});
+  const std::optional<int> status = p.wait_exit(line_timeout);
+  ASSERT_TRUE(status.has_value()) << p.out();
+  EXPECT_EQ(*status, 1);
+  EXPECT_NE(p.out().find("\runable to read " + program.config_path().string() + newline),
+            std::string::npos)
+      << p.out();
+  EXPECT_TRUE(tree.exists("a.obj"));
+  EXPECT_TRUE(tree.exists("b.txt"));
 }
 
 TEST_F(Program, TheArgumentFormsAllWork) {

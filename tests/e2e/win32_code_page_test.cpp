@@ -364,6 +364,62 @@ TEST_F(CodePage, AConfigurationInTheSystemsCodePageMatchesTheNamesItSpells) {
   }
 }
 
+// Notepad's "Unicode" and cmd /u write UTF-16: decoded into the program's code page, its keep
+// list keeps what it names; a character that the code page cannot spell is not guessed at.
+TEST_F(CodePage, AConfigurationInUtf16IsReadInTheProgramsCodePage) {
+  struct utf16_case {
+    const char* what;
+    std::string mark;
+    std::wstring kept;
+  };
+  for (const code_page_run& run : code_page_runs) {
+    const std::wstring native = run.code_page == 932 ? L"\u8868.keep" : L"\u00E9t\u00E9.keep";
+    const utf16_case cases[] = {
+        {"with its mark", "\xFF\xFE", native},
+        {"without a mark", "", native},
+        {"a character outside the code page", "\xFF\xFE", L"\U0001F600.keep"},
+    };
+    for (const utf16_case& c : cases) {
+      SCOPED_TRACE(run.what() + ": " + c.what);
+      exact_tree home;
+      exact_tree t;
+      make_files(t.root(), {c.kept, L"other.bin", L"x.txt"});
+      const std::wstring text = L"!\r\n.txt\r\n" + c.kept + L"\r\n";
+      const std::string utf16(reinterpret_cast<const char*>(text.data()),
+                              text.size() * sizeof(wchar_t));
+      const fs::path program = install(home.root(), run, c.mark + utf16);
+      const run_result r = run_program(run, program, t.root(), {t.root().wstring()});
+      if (carries(run.process_code_page(), c.kept)) {
+        EXPECT_TRUE(ran_to_its_wait(r)) << r.status << " " << r.out << r.err;
+        EXPECT_FALSE(exists_below(t.root(), L"other.bin"));
+      } else {
+        EXPECT_EQ(r.status, 1) << r.out << r.err;
+        EXPECT_NE(r.out.find("\runable to read "), std::string::npos) << r.out;
+        EXPECT_TRUE(exists_below(t.root(), L"other.bin"));
+      }
+      EXPECT_TRUE(exists_below(t.root(), c.kept));
+      EXPECT_TRUE(exists_below(t.root(), L"x.txt"));
+    }
+  }
+}
+
+// A line added by "echo ... >>" in cmd is in another code page: with the UTF-8 mark the file
+// is still UTF-8, and the line spoils none of the others.
+TEST_F(CodePage, AMarkedConfigurationIsUtf8WhateverFollows) {
+  for (const code_page_run& run : code_page_runs) {
+    SCOPED_TRACE(run.what());
+    exact_tree home;
+    exact_tree t;
+    make_files(t.root(), {L"a.keep", L"S/b.keep", L"c.obj"});
+    const fs::path program = install(home.root(), run, "\xEF\xBB\xBF!\r\n.keep\r\n// caf\xE9\r\n");
+    const run_result r = run_program(run, program, t.root(), {t.root().wstring()});
+    EXPECT_TRUE(ran_to_its_wait(r)) << r.status << " " << r.out << r.err;
+    EXPECT_TRUE(exists_below(t.root(), L"a.keep"));
+    EXPECT_TRUE(exists_below(t.root(), L"S/b.keep"));
+    EXPECT_FALSE(exists_below(t.root(), L"c.obj"));
+  }
+}
+
 TEST_F(CodePage, TheProgramReadsTheConfigurationBesideItselfOnly) {
   // A look-alike folder beside its twin, and a folder outside code page 1252.
   for (const code_page_run& run : code_page_runs) {

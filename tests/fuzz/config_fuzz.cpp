@@ -2,6 +2,9 @@
 // every input, what must hold whatever the file holds. The expected lines and patterns are
 // worked out here by small references of their own, not by the code under test.
 //
+// A file that UTF-16 writes is decoded first, by a reference of its own, and the text mode and
+// the parser are then judged on the decoded text.
+//
 // Input layout: byte 0 gives, in its low three bits, how many piece-size bytes follow; the
 // rest is the file. The file is handed to the reader in pieces of those sizes, in turn, so
 // that short reads put block edges anywhere (no size bytes: every read is served in full).
@@ -21,6 +24,7 @@
 #include "config/config_check.hpp"
 #include "config/line_reader.hpp"
 #include "config/parser.hpp"
+#include "config/text_decoding.hpp"
 #include "platform/disk_interface.hpp"
 
 namespace {
@@ -100,6 +104,93 @@ std::vector<std::string> reference_lines(std::string_view raw) {
     from = lf + 1;
   }
   return lines;
+}
+
+// Whether the first line, each unit's high byte at `high`, is UTF-16's: up to and with the
+// first line feed unit (all of the text where there is none), two units or more, every high
+// byte zero.
+bool reference_utf16_line(std::string_view raw, std::size_t high) {
+  std::size_t units = 0;
+  for (std::size_t at = 0; at + 1 < raw.size(); at += 2) {
+    if (raw[at + high] != '\0') {
+      return false;
+    }
+    ++units;
+    if (raw[at + 1 - high] == '\n') {
+      break;
+    }
+  }
+  return units >= 2;
+}
+
+void reference_utf8(std::string& out, std::uint32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+    return;
+  }
+  char bytes[4];
+  int n = c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+  for (int i = n - 1; i > 0; --i) {
+    bytes[i] = static_cast<char>(0x80 | (c & 0x3F));
+    c >>= 6;
+  }
+  bytes[0] = static_cast<char>((n == 2 ? 0xC0 : n == 3 ? 0xE0 : 0xF0) | c);
+  out.append(bytes, static_cast<std::size_t>(n));
+}
+
+// What the line reader is to be served of `raw`: UTF-16 (by a mark, or by its first line)
+// decoded to UTF-8 up to and with a Ctrl-Z, anything else as it is; nullopt where UTF-16 does
+// not decode exactly.
+std::optional<std::string> reference_text(std::string_view raw, bool& utf16) {
+  std::size_t high = 1;
+  utf16 = true;
+  if (raw.substr(0, 3) == "\xEF\xBB\xBF") {
+    utf16 = false;
+  } else if (raw.substr(0, 2) == "\xFF\xFE") {
+    raw.remove_prefix(2);
+  } else if (raw.substr(0, 2) == "\xFE\xFF") {
+    raw.remove_prefix(2);
+    high = 0;
+  } else if (!reference_utf16_line(raw, 1)) {
+    high = 0;
+    utf16 = reference_utf16_line(raw, 0);
+  }
+  if (!utf16) {
+    return std::string(raw);
+  }
+  std::string text;
+  std::uint32_t pending = 0;
+  for (std::size_t at = 0;; at += 2) {
+    if (at + 1 >= raw.size()) {
+      if (at < raw.size() || pending != 0) {
+        return std::nullopt;
+      }
+      return text;
+    }
+    const auto unit = static_cast<std::uint32_t>(static_cast<unsigned char>(raw[at + high]) << 8 |
+                                                 static_cast<unsigned char>(raw[at + 1 - high]));
+    const bool is_high = unit >= 0xD800 && unit <= 0xDBFF;
+    const bool is_low = unit >= 0xDC00 && unit <= 0xDFFF;
+    if (pending != 0) {
+      if (!is_low) {
+        return std::nullopt;
+      }
+      reference_utf8(text, 0x10000 + ((pending - 0xD800) << 10) + (unit - 0xDC00));
+      pending = 0;
+      continue;
+    }
+    if (is_low) {
+      return std::nullopt;
+    }
+    if (is_high) {
+      pending = unit;
+      continue;
+    }
+    reference_utf8(text, unit);
+    if (unit == 0x1A) {
+      return text;
+    }
+  }
 }
 
 bool starts_with(std::string_view s, std::string_view prefix) {
@@ -182,7 +273,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                              size - 1 - size_bytes);
 
   pieced_input file(raw, pieces);
-  config::line_reader reader(file);
+  config::decoding_input decoded(file);
+  config::line_reader reader(decoded);
   config::parser_state state;
   config::configuration config;
   std::vector<std::string> lines;
@@ -210,8 +302,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   require(switches <= 1, "the mode switched more than once");
   require(!reader.read_line(line), "a line came after the end of the file");
 
-  require(lines == reference_lines(raw),
-          "the reader's lines are not the text mode's view of the input");
+  bool utf16 = false;
+  const std::optional<std::string> text = reference_text(raw, utf16);
+  require(reader.failed() == !text.has_value(),
+          "the reader failed on a file that decodes, or read one that does not");
+  require((decoded.form() == common::text_form::utf16le ||
+           decoded.form() == common::text_form::utf16be) == utf16,
+          "the file was decoded as UTF-16 where the reference did not, or the other way");
+  if (text) {
+    require(lines == reference_lines(*text),
+            "the reader's lines are not the text mode's view of the decoded input");
+  }
 
   // What the preview says of the same bytes: one line each, of a line that exists.
   for (const common::path_syntax syntax : {common::posix_syntax, common::windows_syntax}) {

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 
+#include "common/text_form.hpp"
 #include "platform/win32/code_page.hpp"
 #include "platform/win32/held_dir.hpp"
 #include "platform/win32/windows_api.hpp"
@@ -80,6 +81,27 @@ class win32_input_file final : public input_file {
   std::uint64_t size_hint() const override {
     return size_;
   }
+  // Without the manifest's UTF-8, names are matched in the system's code page: a character
+  // it cannot spell exactly would otherwise be a look-alike, or a "?", and match another name.
+  bool to_name_bytes(std::string& text) const override {
+    if (code_page_is_utf8() || text.empty()) {
+      return true;
+    }
+    const int units = ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(),
+                                            static_cast<int>(text.size()), nullptr, 0);
+    if (units <= 0) {
+      return false;
+    }
+    std::wstring wide(static_cast<std::size_t>(units), L'\0');
+    ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), static_cast<int>(text.size()),
+                          wide.data(), units);
+    std::string bytes;
+    if (!narrow(wide, bytes)) {
+      return false;
+    }
+    text = std::move(bytes);
+    return true;
+  }
 
   // The program matches UTF-8 names, but an older editor saves the file in the system's
   // legacy code page: such a file (no valid UTF-8 up to its Ctrl-Z end) is read converted, so
@@ -99,11 +121,15 @@ class win32_input_file final : public input_file {
       text_.append(block.data(), *n);
     }
     in_memory_ = true;
+    // A mark says what the file is, whatever follows it: UTF-8 (a line of other bytes then
+    // matches nothing, and the rest keeps its meaning) or UTF-16, which the configuration's
+    // reader decodes. Neither is served converted. A Ctrl-Z is judged in the text, where
+    // UTF-16's units may hold its byte.
+    if (cut_short_ || common::text_form_of(text_, true)->form != common::text_form::bytes) {
+      return;
+    }
     const std::string_view read = std::string_view(text_).substr(0, text_.find('\x1A'));
-    // A file with a UTF-16 mark was saved by no legacy editor: it is served as it is, so
-    // that whoever reads it can still tell what it is.
-    const bool utf16_mark = read.starts_with("\xFF\xFE") || read.starts_with("\xFE\xFF");
-    if (cut_short_ || utf16_mark || is_utf8(read)) {
+    if (is_utf8(read)) {
       return;
     }
     const UINT legacy = system_ansi_code_page();
