@@ -140,8 +140,9 @@ class disk_interface {
 
   // Removes the file or link that `entry` of `list` names, itself; fails, silently, on a
   // directory or where it cannot. Directories below the list's root are never entered
-  // through a link, and a directory whose identity the walk recorded is entered only while
-  // it is still that directory: nothing is deleted below one that was replaced.
+  // through a link, and a directory is entered only while it is still the one whose identity
+  // the walk recorded: nothing is deleted below one that was replaced, nor below one whose
+  // identity the walk could not learn.
   virtual void delete_file(const common::file_list& list, const common::file_entry& entry) = 0;
   // Which file `entry` names now (a link is not followed), as delete_file would reach it.
   virtual std::optional<common::file_identity> identity_at(const common::file_list& list,
