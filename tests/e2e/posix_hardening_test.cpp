@@ -250,6 +250,104 @@ TEST(TreeSwappedDuringTheRun, NothingIsDeletedInADirectoryMountedOverAListedOne)
   EXPECT_FALSE(base.exists("T/a.obj"));
 }
 
+// Sets environment variables for the programs the test starts, and restores them.
+class scoped_environment {
+ public:
+  scoped_environment() = default;
+  scoped_environment(const scoped_environment&) = delete;
+  scoped_environment& operator=(const scoped_environment&) = delete;
+  ~scoped_environment() {
+    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+      if (it->second) {
+        ::setenv(it->first.c_str(), it->second->c_str(), 1);
+      } else {
+        ::unsetenv(it->first.c_str());
+      }
+    }
+  }
+  void set(const std::string& name, const std::string& value) {
+    const char* old = std::getenv(name.c_str());
+    saved_.emplace_back(name, old == nullptr ? std::nullopt : std::optional<std::string>(old));
+    ::setenv(name.c_str(), value.c_str(), 1);
+  }
+  std::string get(const std::string& name) const {
+    const char* value = std::getenv(name.c_str());
+    return value == nullptr ? std::string() : value;
+  }
+
+ private:
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+// A sandbox's filter may refuse statx with any error. The cleaner must then still know each
+// directory it listed, by the plain status query, or, where that is refused as well, enter
+// none it cannot tell: a directory swapped in while the configuration holds the run keeps
+// its files. The preview, on the tree as listed, shows what the cleaner would delete.
+TEST(StatusQueriesRefused, NoDirectoryIsEnteredUnchecked) {
+  struct refusal_case {
+    const char* name;
+    int statx_errno;
+    int dir_fstat_errno;      // 0: fstat answers
+    const char* preview_out;  // what the preview prints
+    const char* summary;      // and its summary, after "morvastel-preview: "
+  };
+  const char* const all = "T/S/b.obj\nT/a.obj\n";
+  const char* const all_summary = "2 of 3 listed files would be deleted, 8 B (delete list)\n";
+  const refusal_case cases[] = {
+      {"statx refused with EACCES", EACCES, 0, all, all_summary},
+      {"statx refused with EINVAL", EINVAL, 0, all, all_summary},
+      {"statx refused with EPERM", EPERM, 0, all, all_summary},
+      // No directory's identity to be had: only the start, held since its listing, is entered.
+      // The preview cannot ask the start what keeps its entries either, and shows nothing;
+      // the guard, which cannot ask about S/b.obj, keeps it as it keeps its own files.
+      {"statx and fstat of directories refused", EACCES, EACCES, "",
+       "0 of 3 listed files would be deleted, 0 B (delete list); 1 own files, 1 gone\n"},
+  };
+  for (const refusal_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    temp_tree base;
+    for (const char* f : {"T/a.obj", "T/S/b.obj", "T/keep.txt", "out/S/b.obj"}) {
+      base.file(f, "data");
+    }
+    temp_tree home;
+    installed_program program(home.root());
+    const std::string preview = (home.root() / "morvastel-preview").string();
+    fs::copy_file(preview_under_test(), preview);
+    program.write_config(".obj\n");
+    scoped_environment env;
+    const std::string mark = home.at("refused").string();
+    env.set("LD_PRELOAD", MORVASTEL_STATUS_REFUSAL_SHIM);
+    // The sanitizers' runtime wants to come first; it works as well after the shim.
+    const std::string asan = env.get("ASAN_OPTIONS");
+    env.set("ASAN_OPTIONS", (asan.empty() ? "" : asan + ":") + "verify_asan_link_order=0");
+    env.set("MORVASTEL_SHIM_STATX_ERRNO", std::to_string(c.statx_errno));
+    env.set("MORVASTEL_SHIM_DIR_FSTAT_ERRNO", std::to_string(c.dir_fstat_errno));
+    env.set("MORVASTEL_SHIM_MARK", mark);
+
+    // Relative paths, so that the printed ones do not depend on where the tree is.
+    const fs::path here = fs::current_path();
+    fs::current_path(base.root());
+    child_process shown(preview, {preview, "T"});
+    const std::optional<int> status = shown.wait_exit(line_timeout);
+    fs::current_path(here);
+    if (!fs::exists(mark)) {
+      GTEST_SKIP() << "the programs do not load a preloaded library (a static build)";
+    }
+    ASSERT_EQ(status, 0) << shown.err();
+    EXPECT_EQ(shown.out(), c.preview_out);
+    EXPECT_EQ(shown.err(), std::string("morvastel-preview: ") + c.summary);
+    EXPECT_EQ(base.read("T/a.obj"), "data") << "the preview deleted";
+
+    run_swapped(base, [&] {
+      fs::rename(base.at("T/S"), base.at("T/S.listed"));
+      fs::rename(base.at("out/S"), base.at("T/S"));
+    });
+    EXPECT_EQ(base.read("T/S/b.obj"), "data") << "a file never listed was deleted";
+    EXPECT_EQ(base.read("T/S.listed/b.obj"), "data");
+    EXPECT_FALSE(base.exists("T/a.obj"));
+  }
+}
+
 // Only what was listed as a file goes: a file or a link put where a listed (empty) directory
 // was is a stranger, and stays, as does what the link leads to.
 TEST(TreeSwappedDuringTheRun, AFileOrALinkPutWhereADirectoryWasStays) {
