@@ -129,7 +129,8 @@ class disk_interface {
   // Which directory an open handle lists; nullopt where the platform cannot tell.
   virtual std::optional<common::dir_identity> identify_dir(dir_handle dir) = 0;
   // Whether an open directory is the root of a whole file system: "/" on POSIX, the root of a
-  // drive or of a share on Windows, in whatever spelling it was opened.
+  // drive or of a share on Windows, in whatever spelling it was opened; true where the platform
+  // cannot tell.
   virtual bool is_file_system_root(dir_handle dir) = 0;
   // Every name of the directory in the platform's order; nothing where it cannot be read.
   virtual void read_dir(dir_handle dir, dir_listing& out) = 0;

@@ -344,10 +344,13 @@ class posix_disk final : public disk_interface {
   }
 
   bool is_file_system_root(dir_handle dir) override {
-    struct stat st {};
+    if (dir == no_dir) {
+      return false;
+    }
+    // A start that cannot be told from the root may be the root: it is taken for one.
+    const std::optional<common::dir_identity> start = identity_of_directory(static_cast<int>(dir));
     struct stat root {};
-    return dir != no_dir && ::fstat(static_cast<int>(dir), &st) == 0 && ::stat("/", &root) == 0 &&
-           identity_from(st) == identity_from(root);
+    return !start || ::stat("/", &root) != 0 || start->id == identity_from(root);
   }
 
   void read_dir(dir_handle dir, dir_listing& out) override {
