@@ -135,7 +135,8 @@ class disk_interface {
   // Which directory an open handle lists; nullopt where the platform cannot tell.
   virtual std::optional<common::dir_identity> identify_dir(dir_handle dir) = 0;
   // Whether an open directory is the root of a whole file system: "/" on POSIX, the root of a
-  // drive or of a share on Windows, in whatever spelling it was opened.
+  // drive or of a share on Windows, in whatever spelling it was opened; true where the platform
+  // cannot tell.
   virtual bool is_file_system_root(dir_handle dir) = 0;
   // Every name of the directory in the platform's order; nothing where it cannot be read.
   virtual void read_dir(dir_handle dir, dir_listing& out) = 0;
@@ -146,8 +147,9 @@ class disk_interface {
 
   // Removes the file or link that `entry` of `list` names, itself; fails, silently, on a
   // directory or where it cannot. Directories below the list's root are never entered
-  // through a link, and a directory whose identity the walk recorded is entered only while
-  // it is still that directory: nothing is deleted below one that was replaced.
+  // through a link, and a directory is entered only while it is still the one whose identity
+  // the walk recorded: nothing is deleted below one that was replaced, nor below one whose
+  // identity the walk could not learn.
   virtual void delete_file(const common::file_list& list, const common::file_entry& entry) = 0;
   // Which file `entry` names now (a link is not followed), as delete_file would reach it.
   virtual std::optional<common::file_identity> identity_at(const common::file_list& list,

@@ -386,7 +386,9 @@ TEST(Selection, SaysWhyEachEntryStays) {
     auto& own = disk.add_file("own.obj");
     own.id = 13;
     disk.add_file("S/x.txt");
-    const common::file_list list = make_list(paths);
+    common::file_list list = make_list(paths);
+    // S as the walk records it: the guard asks about x.txt in it.
+    list.set_identity(1, common::dir_identity{{fake_disk::device, disk.find_node("S")->id}});
     guarded_files guarded;
     guarded.identities = {{fake_disk::device, 13}};
     const common::pattern_list patterns = patterns_of({".obj"});

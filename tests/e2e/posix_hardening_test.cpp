@@ -250,6 +250,115 @@ TEST(TreeSwappedDuringTheRun, NothingIsDeletedInADirectoryMountedOverAListedOne)
   EXPECT_FALSE(base.exists("T/a.obj"));
 }
 
+// Sets environment variables for the programs the test starts, and restores them.
+class scoped_environment {
+ public:
+  scoped_environment() = default;
+  scoped_environment(const scoped_environment&) = delete;
+  scoped_environment& operator=(const scoped_environment&) = delete;
+  ~scoped_environment() {
+    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+      if (it->second) {
+        ::setenv(it->first.c_str(), it->second->c_str(), 1);
+      } else {
+        ::unsetenv(it->first.c_str());
+      }
+    }
+  }
+  void set(const std::string& name, const std::string& value) {
+    const char* old = std::getenv(name.c_str());
+    saved_.emplace_back(name, old == nullptr ? std::nullopt : std::optional<std::string>(old));
+    ::setenv(name.c_str(), value.c_str(), 1);
+  }
+  std::string get(const std::string& name) const {
+    const char* value = std::getenv(name.c_str());
+    return value == nullptr ? std::string() : value;
+  }
+
+ private:
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+// Makes the programs started from now on refuse statx with `statx_errno`, and fstat of a
+// directory with `dir_fstat_errno` where it is not 0; the first refusal makes `mark`.
+void refuse_status_queries(scoped_environment& env, int statx_errno, int dir_fstat_errno,
+                           const fs::path& mark) {
+  env.set("LD_PRELOAD", MORVASTEL_STATUS_REFUSAL_SHIM);
+  // The sanitizers' runtime wants to come first; it works as well after the shim.
+  const std::string asan = env.get("ASAN_OPTIONS");
+  env.set("ASAN_OPTIONS", (asan.empty() ? "" : asan + ":") + "verify_asan_link_order=0");
+  env.set("MORVASTEL_SHIM_STATX_ERRNO", std::to_string(statx_errno));
+  env.set("MORVASTEL_SHIM_DIR_FSTAT_ERRNO", std::to_string(dir_fstat_errno));
+  env.set("MORVASTEL_SHIM_MARK", mark.string());
+}
+
+// A sandbox's filter may refuse statx with any error. The cleaner must then still know each
+// directory it listed, by the plain status query: a directory swapped in while the
+// configuration holds the run keeps its files. Where no directory can be told at all, the
+// start neither, both programs refuse it. The preview, on the tree as listed, shows what the
+// cleaner would delete.
+TEST(StatusQueriesRefused, NoDirectoryIsEnteredUnchecked) {
+  struct refusal_case {
+    const char* name;
+    int statx_errno;
+    int dir_fstat_errno;  // 0: fstat answers
+    bool start_known;     // false: both programs refuse the start
+  };
+  const refusal_case cases[] = {
+      {"statx refused with EACCES", EACCES, 0, true},
+      {"statx refused with EINVAL", EINVAL, 0, true},
+      {"statx refused with EPERM", EPERM, 0, true},
+      // No directory's identity to be had, the start's neither: it might be "/".
+      {"statx and fstat of directories refused", EACCES, EACCES, false},
+  };
+  for (const refusal_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    temp_tree base;
+    for (const char* f : {"T/a.obj", "T/S/b.obj", "T/keep.txt", "out/S/b.obj"}) {
+      base.file(f, "data");
+    }
+    temp_tree home;
+    installed_program program(home.root());
+    const std::string preview = (home.root() / "morvastel-preview").string();
+    fs::copy_file(preview_under_test(), preview);
+    program.write_config(".obj\n");
+    scoped_environment env;
+    const fs::path mark = home.at("refused");
+    refuse_status_queries(env, c.statx_errno, c.dir_fstat_errno, mark);
+
+    // Relative paths, so that the printed ones do not depend on where the tree is.
+    const fs::path here = fs::current_path();
+    fs::current_path(base.root());
+    child_process shown(preview, {preview, "T"});
+    const std::optional<int> status = shown.wait_exit(line_timeout);
+    fs::current_path(here);
+    if (!fs::exists(mark)) {
+      GTEST_SKIP() << "the programs do not load a preloaded library (a static build)";
+    }
+    EXPECT_EQ(base.read("T/a.obj"), "data") << "the preview deleted";
+    if (!c.start_known) {
+      EXPECT_EQ(status, 2);
+      EXPECT_EQ(shown.err(), "morvastel-preview: refusing to clean the root of a file system: T\n");
+      child_process cleaner = program.start({base.at("T").string()});
+      EXPECT_EQ(cleaner.wait_exit(line_timeout), 2);
+      EXPECT_EQ(base.read("T/a.obj"), "data");
+      continue;
+    }
+    ASSERT_EQ(status, 0) << shown.err();
+    EXPECT_EQ(shown.out(), "T/S/b.obj\nT/a.obj\n");
+    EXPECT_EQ(shown.err(),
+              "morvastel-preview: 2 of 3 listed files would be deleted, 8 B (delete list)\n");
+
+    run_swapped(base, [&] {
+      fs::rename(base.at("T/S"), base.at("T/S.listed"));
+      fs::rename(base.at("out/S"), base.at("T/S"));
+    });
+    EXPECT_EQ(base.read("T/S/b.obj"), "data") << "a file never listed was deleted";
+    EXPECT_EQ(base.read("T/S.listed/b.obj"), "data");
+    EXPECT_FALSE(base.exists("T/a.obj"));
+  }
+}
+
 // Only what was listed as a file goes: a file or a link put where a listed (empty) directory
 // was is a stranger, and stays, as does what the link leads to.
 TEST(TreeSwappedDuringTheRun, AFileOrALinkPutWhereADirectoryWasStays) {
@@ -478,35 +587,48 @@ TEST_F(ProgramInItsTree, ALinkItFindsItsConfigurationByIsKept) {
 // "/" in any spelling, by either program: refused before anything is listed. Should the
 // refusal ever fail, the configuration is a FIFO that nobody writes, so the run stops in its
 // configuration phase with nothing deleted, and the test sees the listing's announcement.
+// Where the start's identity cannot be had (statx and fstat of directories refused), it may
+// be the root as well as not: both programs refuse it then.
 TEST(RootOfTheFileSystem, BothProgramsRefuseItInAnySpelling) {
-  temp_tree home;
-  installed_program program(home.root());
-  ASSERT_TRUE(make_fifo(program.config_path()));
-  const std::string preview = home.at("morvastel-preview").string();
-  fs::copy_file(native_path_of(MORVASTEL_PREVIEW_PROGRAM), preview);
-  for (const char* dir : {"/", "//", "/tmp/..", "/."}) {
-    SCOPED_TRACE(dir);
-    child_process cleaner = program.start({dir});
-    const std::optional<int> status = cleaner.wait_exit(std::chrono::seconds(10));
-    if (!status) {
-      cleaner.kill();
+  for (const bool refused : {false, true}) {
+    SCOPED_TRACE(refused ? "status queries of directories refused" : "status queries answered");
+    temp_tree home;
+    installed_program program(home.root());
+    ASSERT_TRUE(make_fifo(program.config_path()));
+    const std::string preview = home.at("morvastel-preview").string();
+    fs::copy_file(native_path_of(MORVASTEL_PREVIEW_PROGRAM), preview);
+    scoped_environment env;
+    if (refused) {
+      refuse_status_queries(env, EACCES, EACCES, home.at("refused"));
     }
-    ASSERT_TRUE(status.has_value()) << cleaner.out();
-    EXPECT_EQ(*status, 2);
-    EXPECT_EQ(cleaner.out(), "");
-    EXPECT_EQ(cleaner.err(),
-              std::string("morvastel: refusing to clean the root of a file system: ") + dir + "\n");
-    child_process p(preview, {preview, dir});
-    const std::optional<int> preview_status = p.wait_exit(std::chrono::seconds(10));
-    if (!preview_status) {
-      p.kill();
+    for (const char* dir : {"/", "//", "/tmp/..", "/."}) {
+      SCOPED_TRACE(dir);
+      child_process cleaner = program.start({dir});
+      const std::optional<int> status = cleaner.wait_exit(std::chrono::seconds(10));
+      if (!status) {
+        cleaner.kill();
+      }
+      if (refused && !fs::exists(home.at("refused"))) {
+        GTEST_SKIP() << "the programs do not load a preloaded library (a static build)";
+      }
+      ASSERT_TRUE(status.has_value()) << cleaner.out();
+      EXPECT_EQ(*status, 2);
+      EXPECT_EQ(cleaner.out(), "");
+      EXPECT_EQ(cleaner.err(), std::string("morvastel: refusing to clean the root of a file "
+                                           "system: ") +
+                                   dir + "\n");
+      child_process p(preview, {preview, dir});
+      const std::optional<int> preview_status = p.wait_exit(std::chrono::seconds(10));
+      if (!preview_status) {
+        p.kill();
+      }
+      ASSERT_TRUE(preview_status.has_value());
+      EXPECT_EQ(*preview_status, 2);
+      EXPECT_EQ(p.out(), "");
+      EXPECT_EQ(p.err(), std::string("morvastel-preview: refusing to clean the root of a file "
+                                     "system: ") +
+                             dir + "\n");
     }
-    ASSERT_TRUE(preview_status.has_value());
-    EXPECT_EQ(*preview_status, 2);
-    EXPECT_EQ(p.out(), "");
-    EXPECT_EQ(p.err(), std::string("morvastel-preview: refusing to clean the root of a file "
-                                   "system: ") +
-                           dir + "\n");
   }
 }
 

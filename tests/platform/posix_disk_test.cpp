@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <stdexcept>
@@ -153,20 +154,45 @@ TEST(PosixDisk, KnowsTheRootOfTheFileSystemInAnySpelling) {
 }
 
 // What the walk records of a directory is checked again, birth time included, before
-// anything is deleted in it.
-TEST(PosixDisk, DeletesNothingInADirectoryBornAtAnotherTime) {
-  temp_tree t;
-  t.file("S/a.obj");
-  t.file("b.obj");
-  const auto disk = make_native_disk();
-  common::file_list list = walk::build_file_list(t.str(), *disk, common::posix_syntax);
-  std::optional<common::dir_identity> s = list.dir(1).identity;
-  ASSERT_TRUE(s.has_value());
-  s->birth += 1;
-  list.set_identity(1, s);
-  delete_all(*disk, list);
-  EXPECT_TRUE(t.exists("S/a.obj"));
-  EXPECT_FALSE(t.exists("b.obj"));
+// anything is deleted in it or below it; where it recorded nothing, nothing below is checked
+// and nothing goes. The status query says the same of what lies there.
+TEST(PosixDisk, DeletesNothingBelowADirectoryNotTheOneRecorded) {
+  struct record_case {
+    const char* name;
+    std::function<void(std::optional<common::dir_identity>&)> change;
+  };
+  const record_case cases[] = {
+      {"born at another time", [](std::optional<common::dir_identity>& s) { s->birth += 1; }},
+      {"of unknown identity", [](std::optional<common::dir_identity>& s) { s.reset(); }},
+  };
+  for (const record_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    temp_tree t;
+    t.file("S/a.obj");
+    t.file("S/U/c.obj");
+    t.file("b.obj");
+    const auto disk = make_native_disk({.asks_status = true});
+    common::file_list list = walk::build_file_list(t.str(), *disk, common::posix_syntax);
+    ASSERT_EQ(list.dir_name(1), "S");
+    std::optional<common::dir_identity> s = list.dir(1).identity;
+    ASSERT_TRUE(s.has_value());
+    c.change(s);
+    list.set_identity(1, s);
+    std::vector<const common::file_entry*> entries;
+    for (const common::file_entry& e : list.entries()) {
+      entries.push_back(&e);
+    }
+    std::vector<deletion_status> now(entries.size());
+    disk->status_for_deletion(list, entries, now);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      const bool below_s = entries[i]->dir() != common::file_list::root_dir;
+      EXPECT_EQ(now[i].why == obstacle::gone, below_s) << list.path_of(*entries[i]);
+    }
+    delete_all(*disk, list);
+    EXPECT_TRUE(t.exists("S/a.obj"));
+    EXPECT_TRUE(t.exists("S/U/c.obj"));
+    EXPECT_FALSE(t.exists("b.obj"));
+  }
 }
 
 TEST(PosixDisk, TheConfigurationMustBeAReadableFile) {

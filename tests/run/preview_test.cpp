@@ -205,6 +205,35 @@ TEST(Preview, AListLongerThanOneBatchKeepsItsOrderAndCounts) {
                               binary_size(files - 3) + " (delete list); 3 read-only\n");
 }
 
+// A directory the walk could not tell (its identity query refused) may be swapped for any
+// other by the deletion's time: the cleaner deletes nothing below it, at any depth, and the
+// preview lists nothing below it either.
+TEST(Preview, NothingBelowADirectoryOfUnknownIdentity) {
+  const auto make = [](harness& h) {
+    for (const char* f : {"a.obj", "S/c.obj", "S/T/e.obj", "bin/morvastel.txt"}) {
+      h.disk.add_file(f);
+    }
+    h.disk.find_node("S")->unidentified = true;
+    h.disk.inputs["D/bin/morvastel.txt"] = ".obj\n";
+  };
+  harness cleaner;
+  make(cleaner);
+  ASSERT_TRUE(run_program({"D/bin/morvastel", "D"}, cleaner.services).wait);
+  EXPECT_FALSE(cleaner.disk.exists("a.obj"));
+  EXPECT_TRUE(cleaner.disk.exists("S/c.obj"));
+  EXPECT_TRUE(cleaner.disk.exists("S/T/e.obj"));
+
+  harness preview;
+  make(preview);
+  EXPECT_EQ(run_preview({"D/bin/morvastel-preview", "D"}, preview.services), 0);
+  EXPECT_EQ(preview.out.text(), "D/a.obj\n");
+  // The guard asks about c.obj, listed where the numbers cannot be trusted, gets no answer and
+  // keeps it as it would keep its own; e.obj, not asked about, is gone by the disk's word.
+  EXPECT_EQ(preview.err.text(),
+            "morvastel-preview: 1 of 4 listed files would be deleted, 0 B (delete list); "
+            "1 own files, 1 gone\n");
+}
+
 TEST(Preview, SizesAreInTheLargestBinaryUnit) {
   const std::pair<std::uint64_t, const char*> cases[] = {
       {0, "0 B"},

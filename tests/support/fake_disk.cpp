@@ -200,7 +200,7 @@ std::string fake_disk::start_failure() const {
 std::optional<common::dir_identity> fake_disk::identify_dir(dir_handle dir) {
   const open_dir_record* d = opened(dir);
   record(call_kind::identified, d == nullptr ? std::string() : d->path);
-  if (d == nullptr) {
+  if (d == nullptr || d->dir->unidentified) {
     return std::nullopt;
   }
   return common::dir_identity{{device, d->dir->id}, d->dir->listed_ids, d->dir->birth};
@@ -262,7 +262,7 @@ fake_disk::node* fake_disk::reach(const common::file_list& list, std::uint32_t d
     }
     at = it->get();
     const std::optional<common::dir_identity>& recorded = list.dir(up[i]).identity;
-    if (recorded &&
+    if (!recorded ||
         !recorded->same_directory(common::dir_identity{{device, at->id}, {}, at->birth})) {
       return nullptr;
     }

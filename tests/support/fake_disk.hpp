@@ -41,7 +41,7 @@ struct recorded_call {
 // An in-memory file system that records every call made to it, in order, as typed records.
 // It takes the same route as the real disks: a child is found under its parent's handle, and
 // a deletion reaches its directory from the start down, each directory checked against the
-// identity the walk recorded for it.
+// identity the walk recorded for it and none entered where the walk recorded none.
 class fake_disk final : public platform::disk_interface {
  public:
   struct node {
@@ -50,6 +50,7 @@ class fake_disk final : public platform::disk_interface {
     std::uint64_t id;
     std::vector<std::unique_ptr<node>> children;  // in listing order
     bool unreadable{};                            // a directory whose listing fails
+    bool unidentified{};                          // identify_dir cannot tell which it is
     bool kind_unlisted{};                         // the listing reports `unknown` for it
     std::optional<std::uint64_t> listed_id{};     // the id its listing gives, where not `id`
     common::listed_ids listed_ids{};              // how far its listing's ids can be trusted

@@ -1,6 +1,7 @@
 #include "support/path_list.hpp"
 
 #include <map>
+#include <set>
 #include <stdexcept>
 #include <string_view>
 
@@ -48,6 +49,36 @@ common::file_list list_of(const std::string& root, const std::vector<listed_path
   return list;
 }
 
+namespace {
+
+// Records which directory each directory of `list` is now, asked of a disk of its own through
+// the calls the walk makes: the deletion enters no directory whose identity is unknown. One that
+// cannot be opened gets none, as in a walk.
+void record_identities(common::file_list& list) {
+  const auto disk = platform::make_native_disk();
+  std::set<std::uint32_t> dirs;
+  for (const common::file_entry& e : list.entries()) {
+    for (std::uint32_t d = e.dir(); dirs.insert(d).second && d != common::file_list::root_dir;) {
+      d = list.dir(d).parent;
+    }
+  }
+  // A directory is recorded after the one above it, so its index is the greater.
+  std::map<std::uint32_t, platform::disk_interface::dir_handle> open;
+  for (const std::uint32_t d : dirs) {
+    const platform::disk_interface::dir_handle h =
+        d == common::file_list::root_dir
+            ? disk->open_start(list)
+            : disk->open_dir(open.at(list.dir(d).parent), list.dir_name(d), {});
+    open.emplace(d, h);
+    list.set_identity(d, disk->identify_dir(h));
+  }
+  for (const auto& [d, h] : open) {
+    disk->close_dir(h);
+  }
+}
+
+}  // namespace
+
 common::file_list list_below(const std::string& root, const std::vector<std::string>& relative) {
   std::vector<listed_path> paths;
   for (const std::string& r : relative) {
@@ -59,7 +90,9 @@ common::file_list list_below(const std::string& root, const std::vector<std::str
     common::append_name(path, below, native_syntax);
     paths.push_back({path});
   }
-  return list_of(root, paths, native_syntax);
+  common::file_list list = list_of(root, paths, native_syntax);
+  record_identities(list);
+  return list;
 }
 
 void delete_all(platform::disk_interface& disk, const common::file_list& list) {

@@ -23,7 +23,8 @@ common::file_list list_of(const std::string& root, const std::vector<listed_path
                           common::path_syntax syntax = common::posix_syntax);
 
 // The same for paths given below `root`, with "/" between names (and "\\" too on Windows),
-// joined to the root with the platform's own separator.
+// joined to the root with the platform's own separator; each directory on their way that
+// exists is recorded as the platform's disk identifies it now, as the walk records it.
 common::file_list list_below(const std::string& root, const std::vector<std::string>& relative);
 
 // Hands every entry of `list` to the deletion, in list order, as the deletion pass does.

@@ -29,8 +29,9 @@ struct entry_facts {
 bool query_entry(int dir, const char* name, entry_facts& out) {
 #ifdef STATX_TYPE
   struct statx sx {};
-  if (::statx(dir, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT,
-              STATX_TYPE | STATX_UID | STATX_INO | STATX_SIZE, &sx) == 0) {
+  constexpr unsigned int wanted = STATX_TYPE | STATX_UID | STATX_INO | STATX_SIZE;
+  if (::statx(dir, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, wanted, &sx) == 0 &&
+      (sx.stx_mask & wanted) == wanted) {
     out.id = identity_from(sx);
     out.uid = sx.stx_uid;
     out.bytes = sx.stx_size;
@@ -46,9 +47,8 @@ bool query_entry(int dir, const char* name, entry_facts& out) {
 #endif
     return true;
   }
-  if (errno != ENOSYS && errno != EPERM) {
-    return false;
-  }
+  // Refused by the kernel or by a sandbox's filter, with whatever error: the plain status
+  // query, which answers for an entry that is really gone.
 #endif
   struct stat st {};
   if (::fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {

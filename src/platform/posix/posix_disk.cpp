@@ -45,7 +45,8 @@ std::optional<common::dir_identity> identity_of_directory(int fd) {
   }
 #ifdef STATX_BTIME
   struct statx sx {};
-  if (::statx(fd, "", AT_EMPTY_PATH | AT_SYMLINK_NOFOLLOW, STATX_INO | STATX_BTIME, &sx) == 0) {
+  if (::statx(fd, "", AT_EMPTY_PATH | AT_SYMLINK_NOFOLLOW, STATX_INO | STATX_BTIME, &sx) == 0 &&
+      (sx.stx_mask & STATX_INO) != 0) {
     common::dir_identity found;
     found.id = identity_from(sx);
     if ((sx.stx_mask & STATX_BTIME) != 0) {
@@ -54,10 +55,9 @@ std::optional<common::dir_identity> identity_of_directory(int fd) {
     }
     return found;
   }
-  // Kernels before 4.11, and sandboxes that forbid the call: the device and inode only.
-  if (errno != ENOSYS && errno != EPERM) {
-    return std::nullopt;
-  }
+  // Kernels before 4.11 have no statx, and a sandbox's filter may refuse it with any error
+  // (EPERM, EACCES, EINVAL, ENOSYS): the device and inode alone, whatever the reason. A
+  // directory left without an identity is never entered by the deletion.
 #endif
   struct stat st {};
   if (::fstat(fd, &st) != 0) {
@@ -239,14 +239,15 @@ struct held_start {
 };
 
 // Whether `fd` is still the directory the walk recorded for `dir`; closes it and gives -1
-// where it is not. A directory without a record was never listed, so nothing of the list
-// lies below it that could be lost.
+// where it is not. Where the walk recorded nothing (it could not open the directory, or could
+// not tell which one it was) no answer can say that it still is: it is never entered.
 int checked(int fd, const common::file_list& list, std::uint32_t dir) {
-  const std::optional<common::dir_identity>& recorded = list.dir(dir).identity;
-  if (fd < 0 || !recorded) {
+  if (fd < 0) {
     return fd;
   }
-  const std::optional<common::dir_identity> now = identity_of_directory(fd);
+  const std::optional<common::dir_identity>& recorded = list.dir(dir).identity;
+  const std::optional<common::dir_identity> now =
+      recorded ? identity_of_directory(fd) : std::nullopt;
   if (!now || !recorded->same_directory(*now)) {
     ::close(fd);
     return -1;
@@ -343,10 +344,13 @@ class posix_disk final : public disk_interface {
   }
 
   bool is_file_system_root(dir_handle dir) override {
-    struct stat st {};
+    if (dir == no_dir) {
+      return false;
+    }
+    // A start that cannot be told from the root may be the root: it is taken for one.
+    const std::optional<common::dir_identity> start = identity_of_directory(static_cast<int>(dir));
     struct stat root {};
-    return dir != no_dir && ::fstat(static_cast<int>(dir), &st) == 0 && ::stat("/", &root) == 0 &&
-           identity_from(st) == identity_from(root);
+    return !start || ::stat("/", &root) != 0 || start->id == identity_from(root);
   }
 
   void read_dir(dir_handle dir, dir_listing& out) override {

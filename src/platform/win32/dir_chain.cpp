@@ -20,19 +20,18 @@ std::optional<dir_chain::reached> dir_chain::reach_held(const common::file_list&
     }
     level next{d, owned_handle(), above.address.below(name)};
     const std::wstring* path = next.address.path();
-    if (!above.handle.valid() || path == nullptr) {
+    // A directory the walk could not tell is no directory to check against: never entered.
+    const std::optional<common::dir_identity>& recorded = list.dir(d).identity;
+    if (!above.handle.valid() || path == nullptr || !recorded) {
       return next;
     }
-    const std::optional<common::dir_identity>& recorded = list.dir(d).identity;
-    if (recorded) {
-      owned_handle kept = kept_.take(recorded->id.inode);
-      if (kept.valid()) {
-        const std::optional<named_entry> now = entry_named(above.handle.get(), name);
-        if (now && now->id == recorded->id.inode &&
-            kind_from_attributes(now->attributes) == entry_kind::directory) {
-          next.handle = std::move(kept);
-          return next;
-        }
+    owned_handle kept = kept_.take(recorded->id.inode);
+    if (kept.valid()) {
+      const std::optional<named_entry> now = entry_named(above.handle.get(), name);
+      if (now && now->id == recorded->id.inode &&
+          kind_from_attributes(now->attributes) == entry_kind::directory) {
+        next.handle = std::move(kept);
+        return next;
       }
     }
     next.handle = open_held_dir(*path, false, recorded).handle;
@@ -52,12 +51,13 @@ dir_chain::level dir_chain::open_root(const common::file_list& list) const {
   constexpr std::uint32_t root = common::file_list::root_dir;
   level at_root{root, owned_handle(), dir_address()};
   std::wstring wide_root;
-  if (!widen(list.root(), wide_root)) {
+  const std::optional<common::dir_identity>& recorded = list.dir(root).identity;
+  if (!recorded || !widen(list.root(), wide_root)) {
     return at_root;
   }
   at_root.address =
       start_.serial == list.serial() ? start_.address : dir_address::of_start(wide_root);
-  at_root.handle = open_held_dir(wide_root, true, list.dir(root).identity).handle;
+  at_root.handle = open_held_dir(wide_root, true, recorded).handle;
   return at_root;
 }
 

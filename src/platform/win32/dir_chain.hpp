@@ -21,8 +21,9 @@ struct held_start {
 
 // The deletion's chain (level_chain.hpp), each level held open so that none of them can be
 // renamed or replaced while entries below it are deleted by their paths. Each level is checked
-// when it is opened: a directory and no reparse point, and the directory the walk listed there
-// where it recorded one. The root is checked to be the directory the walk started in.
+// when it is opened: a directory and no reparse point, and the directory the walk listed there;
+// one whose identity the walk did not record is never opened. The root is checked to be the
+// directory the walk started in.
 //
 // A level that the walk kept open since its listing (kept_dirs.hpp) is taken instead of being
 // opened again where the level above, held and checked, lists under the level's name that

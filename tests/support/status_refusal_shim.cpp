@@ -1,0 +1,83 @@
+// Preloaded into a dynamically linked program (LD_PRELOAD), it refuses status queries as a
+// sandbox's system call filter does, by what the environment asks for:
+// - MORVASTEL_SHIM_STATX_ERRNO=n: every statx fails with errno n;
+// - MORVASTEL_SHIM_DIR_FSTAT_ERRNO=n: every fstat of a directory fails with errno n too;
+// - MORVASTEL_SHIM_MARK=path: the first refusal makes that file, so that a test can tell the
+//   shim was loaded and asked (a static program never loads it).
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+
+namespace {
+
+int wanted_errno(const char* variable) {
+  const char* text = std::getenv(variable);
+  return text == nullptr ? 0 : std::atoi(text);
+}
+
+std::atomic<bool> marked{false};
+
+int refuse(int error) {
+  if (!marked.exchange(true)) {
+    if (const char* mark = std::getenv("MORVASTEL_SHIM_MARK")) {
+      const int fd = ::open(mark, O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+      if (fd >= 0) {
+        ::close(fd);
+      }
+    }
+  }
+  errno = error;
+  return -1;
+}
+
+using fstat_call = int (*)(int, struct stat*);
+
+int real_fstat(const char* symbol, int fd, struct stat* st) {
+  const auto next = reinterpret_cast<fstat_call>(::dlsym(RTLD_NEXT, symbol));
+  if (next == nullptr) {
+    errno = ENOSYS;
+    return -1;
+  }
+  return next(fd, st);
+}
+
+int filtered_fstat(const char* symbol, int fd, struct stat* st) {
+  const int result = real_fstat(symbol, fd, st);
+  const int error = wanted_errno("MORVASTEL_SHIM_DIR_FSTAT_ERRNO");
+  if (result == 0 && error != 0 && S_ISDIR(st->st_mode)) {
+    return refuse(error);
+  }
+  return result;
+}
+
+}  // namespace
+
+extern "C" {
+
+int statx(int dir, const char* path, int flags, unsigned int mask, struct statx* out) noexcept {
+  if (const int error = wanted_errno("MORVASTEL_SHIM_STATX_ERRNO"); error != 0) {
+    return refuse(error);
+  }
+  using statx_call = int (*)(int, const char*, int, unsigned int, struct statx*);
+  const auto next = reinterpret_cast<statx_call>(::dlsym(RTLD_NEXT, "statx"));
+  if (next == nullptr) {
+    errno = ENOSYS;
+    return -1;
+  }
+  return next(dir, path, flags, mask, out);
+}
+
+int fstat(int fd, struct stat* st) noexcept {
+  return filtered_fstat("fstat", fd, st);
+}
+
+int fstat64(int fd, struct stat64* st) noexcept {
+  return filtered_fstat("fstat64", fd, reinterpret_cast<struct stat*>(st));
+}
+
+}  // extern "C"
