@@ -13,7 +13,8 @@ program_services native_services(platform::disk_interface& disk, common::console
                           platform::native_path_syntax(),
                           platform::executable_path(),
                           platform::running_image_identity(),
-                          std::string(platform::executable_suffix())};
+                          std::string(platform::executable_suffix()),
+                          platform::started_path()};
 }
 
 }  // namespace morvastel::run

@@ -23,6 +23,9 @@ struct program_services {
   std::optional<common::file_identity> running_image;
   // What the platform's programs end with: ".exe" on Windows.
   std::string executable_suffix;
+  // The path the system executed, where it tells it and it is not `real_executable`'s: the
+  // links on it lead to the program too.
+  std::string started_path{};
 };
 
 // The services of the platform the program was built for, over `disk`.
