@@ -6,37 +6,21 @@
 
 #include "common/link_walk.hpp"
 #include "platform/win32/held_dir.hpp"
+#include "platform/win32/ntdll.hpp"
 #include "platform/win32/windows_api.hpp"
+
+#include <winioctl.h>
 
 namespace morvastel::platform::win32 {
 namespace {
-
-// From the driver kit's headers, which the Windows SDK's do not all carry.
-constexpr DWORD fsctl_get_reparse_point = 0x000900A8;
-constexpr DWORD reparse_tag_mount_point = 0xA0000003;  // a junction
-constexpr DWORD reparse_tag_symlink = 0xA000000C;
-constexpr DWORD name_surrogate_bit = 0x20000000;
-constexpr std::size_t most_reparse_data = 16 * 1024;
-
-// The reparse data's header, then for both tags four offsets and lengths in bytes into the
-// names that follow (a symbolic link has its flags in between).
-struct reparse_header {
-  DWORD tag;
-  WORD data_length;
-  WORD reserved;
-  WORD substitute_offset;
-  WORD substitute_length;
-  WORD print_offset;
-  WORD print_length;
-};
 
 // What a symbolic link or junction leads to, as a path the walk goes on with; empty where it
 // cannot be read. The print name is the path as the user gave it ("C:\real", "..\real");
 // without one, the substitute name, its NT prefix "\??\" written as "\\?\".
 std::wstring reparse_target(HANDLE h, DWORD tag) {
-  std::vector<unsigned char> buffer(most_reparse_data);
+  std::vector<unsigned char> buffer(MAXIMUM_REPARSE_DATA_BUFFER_SIZE);
   DWORD got = 0;
-  if (::DeviceIoControl(h, fsctl_get_reparse_point, nullptr, 0, buffer.data(),
+  if (::DeviceIoControl(h, FSCTL_GET_REPARSE_POINT, nullptr, 0, buffer.data(),
                         static_cast<DWORD>(buffer.size()), &got, nullptr) == 0 ||
       got < sizeof(reparse_header)) {
     return {};
@@ -46,7 +30,7 @@ std::wstring reparse_target(HANDLE h, DWORD tag) {
   if (header.tag != tag) {
     return {};
   }
-  const std::size_t names = sizeof header + (tag == reparse_tag_symlink ? sizeof(ULONG) : 0);
+  const std::size_t names = sizeof header + (tag == IO_REPARSE_TAG_SYMLINK ? sizeof(ULONG) : 0);
   const auto name = [&](WORD offset, WORD length) {
     if (names + offset + length > got) {
       return std::wstring();
@@ -85,11 +69,11 @@ answer ask_entry(const std::wstring& prefix) {
       ::GetFileInformationByHandleEx(h.get(), FileAttributeTagInfo, &tag, sizeof tag) == 0) {
     return answer{};
   }
-  if ((tag.ReparseTag & name_surrogate_bit) == 0) {
+  if (!IsReparseTagNameSurrogate(tag.ReparseTag)) {
     return answer{answer::kind::other};
   }
   const bool followed =
-      tag.ReparseTag == reparse_tag_symlink || tag.ReparseTag == reparse_tag_mount_point;
+      tag.ReparseTag == IO_REPARSE_TAG_SYMLINK || tag.ReparseTag == IO_REPARSE_TAG_MOUNT_POINT;
   return answer{answer::kind::link, identity_from(info),
                 followed ? reparse_target(h.get(), tag.ReparseTag) : std::wstring()};
 }
