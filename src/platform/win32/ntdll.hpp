@@ -43,6 +43,19 @@ struct object_attributes {
   void* security_quality_of_service;
 };
 
+// REPARSE_DATA_BUFFER as a junction's and a symbolic link's begin: the tag and the data's
+// length, then the offsets and lengths in bytes of the substitute and the print name in the
+// names that follow (a symbolic link's flags, a ULONG, come first).
+struct reparse_header {
+  DWORD tag;
+  WORD data_length;
+  WORD reserved;
+  WORD substitute_offset;
+  WORD substitute_length;
+  WORD print_offset;
+  WORD print_length;
+};
+
 // The ntdll export `name` as a function of type `Function`; nullptr where there is none.
 template <class Function>
 Function ntdll_function(const char* name) {

@@ -27,6 +27,7 @@
 #include "platform/win32/exact_path.hpp"
 #include "platform/win32/find_files.hpp"
 #include "platform/win32/held_dir.hpp"
+#include "platform/win32/path_links.hpp"
 #include "platform/win32/under_wine.hpp"
 #include "platform/win32/volume_root.hpp"
 #include "platform/win32/windows_api.hpp"
@@ -260,6 +261,12 @@ class win32_disk final : public disk_interface {
       return {entry->id, entry->id};
     }
     return {win32::identity_of_path(wide, true), entry ? std::optional(entry->id) : std::nullopt};
+  }
+
+  std::vector<common::file_identity> links_on_path(const std::string& path) override {
+    std::wstring wide;
+    return win32::widen_path(path, wide) ? win32::reparse_points_on_path(wide)
+                                         : std::vector<common::file_identity>{};
   }
 
   std::unique_ptr<input_file> open_input(const std::string& path) override {
