@@ -182,11 +182,7 @@ class win32_disk final : public disk_interface {
         !dir->address->reaches(win32::form_of_name(name_), name_.size())) {
       return;
     }
-    if (!win32::delete_below(dir->handle, name_) && dir->address->path_of(name_, path_)) {
-      // Where the system has no relative open: by the path, which the held chain keeps
-      // leading where the walk saw it.
-      ::DeleteFileW(path_.c_str());
-    }
+    win32::delete_below(dir->handle, name_, trusted_id(list, entry));
   }
 
   std::optional<common::file_identity> identity_at(const common::file_list& list,
@@ -328,6 +324,13 @@ class win32_disk final : public disk_interface {
         std::wstring_view(file_system.data()) == L"NTFS") {
       listed_ids_ = common::listed_ids::reliable;
     }
+  }
+
+  // The id the listing gave `entry`, where its directory's listing gives the files' own ids;
+  // 0 where the deletion must ask the directory for the name instead.
+  static std::uint64_t trusted_id(const common::file_list& list, const common::file_entry& entry) {
+    const std::optional<common::dir_identity>& dir = list.dir(entry.dir()).identity;
+    return dir && dir->ids != common::listed_ids::unreliable ? entry.id() : 0;
   }
 
   // The path by which the entry is reached while the chain holds its directories; nullptr
