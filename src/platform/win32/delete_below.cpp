@@ -72,4 +72,22 @@ void delete_below(HANDLE dir, std::wstring_view name, std::uint64_t listed_id) {
   ::CloseHandle(file);
 }
 
+void delete_below_unchecked(HANDLE dir, std::wstring_view name) {
+  static const auto open = ntdll_function<nt_open_file>("NtOpenFile");
+  std::optional<counted_wide> wide = counted(name);
+  if (open == nullptr || name.empty() || !wide) {
+    return;
+  }
+  object_attributes attributes{sizeof(object_attributes), dir, &*wide, 0, nullptr, nullptr};
+  io_status status{};
+  HANDLE file = nullptr;
+  // The link itself, never a directory; gone when the handle closes.
+  if (open(&file, DELETE | SYNCHRONIZE, &attributes, &status,
+           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+           file_non_directory_file | file_open_reparse_point | file_delete_on_close |
+               file_synchronous_io_nonalert) >= 0) {
+    ::CloseHandle(file);
+  }
+}
+
 }  // namespace morvastel::platform::win32

@@ -17,4 +17,8 @@ namespace morvastel::platform::win32 {
 // sharing.
 void delete_below(HANDLE dir, std::wstring_view name, std::uint64_t listed_id);
 
+// The same for a name that can open no other file than its own (name_twins.hpp): opened for
+// deletion on close, with no question asked.
+void delete_below_unchecked(HANDLE dir, std::wstring_view name);
+
 }  // namespace morvastel::platform::win32

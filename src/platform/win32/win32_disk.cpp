@@ -27,6 +27,7 @@
 #include "platform/win32/exact_path.hpp"
 #include "platform/win32/find_files.hpp"
 #include "platform/win32/held_dir.hpp"
+#include "platform/win32/name_twins.hpp"
 #include "platform/win32/path_links.hpp"
 #include "platform/win32/under_wine.hpp"
 #include "platform/win32/volume_root.hpp"
@@ -139,6 +140,7 @@ class win32_disk final : public disk_interface {
       if (const std::wstring* path = d->address.path()) {
         if (!options_.asks_status) {
           finder_.list(d->dir.handle.get(), *path, out);
+          twins_.note_listing(d->dir.id.id.inode, out);
           return;
         }
         files_.clear();
@@ -180,6 +182,11 @@ class win32_disk final : public disk_interface {
     const std::optional<win32::dir_chain::reached> dir = chain_.reach_held(list, entry.dir());
     if (!dir || !win32::wide_name(list, entry.name(), name_) ||
         !dir->address->reaches(win32::form_of_name(name_), name_.size())) {
+      return;
+    }
+    const std::optional<common::dir_identity>& listed = list.dir(entry.dir()).identity;
+    if (listed && !twins_.may_open_another(listed->id.inode, entry.name())) {
+      win32::delete_below_unchecked(dir->handle, name_);
       return;
     }
     win32::delete_below(dir->handle, name_, trusted_id(list, entry));
@@ -363,6 +370,8 @@ class win32_disk final : public disk_interface {
   };
 
   disk_options options_;
+  // Which listed names need the deletion's check that a name opened its own file.
+  win32::name_twins twins_;
   std::vector<win32::listed_file> files_;  // kept for its buffer
   std::unordered_map<listed_key, listed_status, listed_key_hash> listed_;
   win32::dir_finder finder_;
