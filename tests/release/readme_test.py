@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """What the Windows users' README.txt shares with README.md and the code, checked so that they
 cannot drift apart: the protected suffixes, in the code's order, and the examples of the
-configuration's syntax, line for line. README.txt itself: ASCII, at most 78 columns.
+configuration's syntax, line for line. README.txt itself: ASCII, at most 78 columns. The links
+of README.md and of the engineers' notes (doc/engineering.md): to files and headings that
+exist.
 
     readme_test.py SOURCE_DIR
 """
@@ -59,6 +61,15 @@ def indented_blocks(section, indent=4):
     return blocks
 
 
+def anchors(text):
+    """The anchors of a Markdown file's headings, as GitHub makes them."""
+    found = set()
+    for title in re.findall(r"^#+ (.*)$", text, re.M):
+        slug = re.sub(r"[^\w\- ]", "", title.strip().lower()).replace(" ", "-")
+        found.add(slug)
+    return found
+
+
 def main():
     root = Path(sys.argv[1])
     md = (root / "README.md").read_text()
@@ -89,6 +100,22 @@ def main():
     check(txt_examples == md_examples,
           "README.txt's examples of morvastel.txt are not README.md's:\n"
           f"README.txt: {txt_examples}\nREADME.md:  {md_examples}")
+
+    # The user's README and the engineers' notes point at each other and at files that exist,
+    # and at headings that exist: a section moved or renamed must not leave a dead link.
+    documents = {"README.md": md, "doc/engineering.md": (root / "doc/engineering.md").read_text()}
+    check("](doc/engineering.md" in md, "README.md does not link to doc/engineering.md")
+    for name, text in documents.items():
+        here = (root / name).parent
+        for target in re.findall(r"\]\(([^)\s]+)\)", text):
+            if re.match(r"[a-z]+:", target):
+                continue
+            path, _, anchor = target.partition("#")
+            linked = (here / path).resolve() if path else (root / name).resolve()
+            check(linked.exists(), f"{name} links to {target}, which does not exist")
+            if anchor and linked.suffix == ".md" and linked.exists():
+                check(anchor in anchors(linked.read_text()),
+                      f"{name} links to {target}, a heading that {path or name} lacks")
 
     if failures:
         print("\n".join(failures))
