@@ -67,6 +67,15 @@ class file_list {
   void set_identity(std::uint32_t dir, std::optional<dir_identity> identity) {
     dirs_[dir].identity = identity;
   }
+  // Records that the walk could not open directory `dir` because the process held as many
+  // open files as it may: the directory is listed without its contents, which exist unseen.
+  void add_unopened(std::uint32_t dir) {
+    unopened_.push_back(dir);
+  }
+  // Those directories, in the order the walk met them.
+  const std::vector<std::uint32_t>& unopened() const {
+    return unopened_;
+  }
   // Appends an entry named `name` found in directory `dir`.
   void add(std::uint32_t dir, std::string_view name, bool has_children, std::uint64_t id);
   // Appends the entry of a recorded directory itself (after its contents).
@@ -130,6 +139,7 @@ class file_list {
   path_syntax syntax_;
   std::uint64_t serial_;
   std::deque<dir_record> dirs_;
+  std::vector<std::uint32_t> unopened_;
   std::deque<file_entry> entries_;
   std::vector<std::unique_ptr<char[]>> blocks_;
   // Few names have one: by where the name is kept.

@@ -73,6 +73,8 @@ enum class obstacle : std::uint8_t {
                    // read-only file
   directory_link,  // Windows: a link to a directory, which file deletion does not remove
   unreachable,     // Windows: a name that no path reaches as it was listed
+  unchecked,       // the disk could not ask about it (no descriptor to be had, a query that
+                   // failed with an error other than the entry being absent or forbidden)
 };
 
 // What the disk says of an entry that the deletion would be handed.
@@ -80,6 +82,10 @@ struct deletion_status {
   obstacle why{obstacle::none};
   std::optional<common::file_identity> identity;  // which file it is, where that is known
   std::uint64_t bytes{};                          // its size
+  // What could not be told of it, so that its removal might still fail: whether something is
+  // mounted on it, whether it is an active swap file.
+  bool mount_unknown{};
+  bool swap_unknown{};
 };
 
 // The configuration file, opened once and held open until the process ends.
@@ -124,6 +130,12 @@ class disk_interface {
   // link is never opened as a directory. Returns no_dir where it cannot be opened.
   virtual dir_handle open_dir(dir_handle parent, std::string_view name,
                               std::string_view native) = 0;
+  // Whether the last open_dir that returned no_dir failed only because the process already
+  // holds as many open files as it may (POSIX: EMFILE, ENFILE): the directory is there, but
+  // cannot be listed now. False after any other failure, and where the platform cannot tell.
+  virtual bool out_of_handles() const {
+    return false;
+  }
   // Opens the walk's start, `list.root()`, by its path as given (links in it are the user's
   // and are followed), and keeps the directory itself until the next start is opened or the
   // disk goes, whatever is done with the returned handle: the deletion of `list` then works

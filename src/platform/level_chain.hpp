@@ -53,6 +53,11 @@ class level_chain {
     return levels_.back();
   }
 
+  // Lets go of every level: the next reach opens the chain afresh from the root.
+  void clear() {
+    levels_.clear();
+  }
+
  private:
   std::vector<Level> levels_;
   std::vector<std::uint32_t> missing_;  // kept for its buffer

@@ -17,6 +17,7 @@
 #include "run/program_options.hpp"
 #include "run/reading_endings.hpp"
 #include "run/start_check.hpp"
+#include "run/unopened_dirs.hpp"
 #include "version.hpp"
 #include "walk/walker.hpp"
 
@@ -95,6 +96,9 @@ program_result run_program(const std::vector<std::string>& args, program_service
       return walk::build_file_list(std::move(*checked.start), services.disk);
     });
     mid_line = false;
+    // Between the phases' lines, so that no announcement is broken: the cleaner goes on with
+    // what it could list, as for a directory it may not read, but says what it could not.
+    services.err.write(unopened_dir_lines(files, cleaner_name));
 
     config::config_read read;
     mid_line = true;

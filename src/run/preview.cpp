@@ -21,6 +21,7 @@
 #include "run/program_options.hpp"
 #include "run/reading_endings.hpp"
 #include "run/start_check.hpp"
+#include "run/unopened_dirs.hpp"
 #include "version.hpp"
 #include "walk/walker.hpp"
 
@@ -83,6 +84,8 @@ std::optional<left_out> reason_for(const platform::deletion_status& now,
       return left_out::directory_link;
     case platform::obstacle::unreachable:
       return left_out::unreachable;
+    case platform::obstacle::unchecked:
+      return left_out::unchecked;
   }
   return std::nullopt;
 }
@@ -141,6 +144,12 @@ int preview(const program_options& options, const std::string& program_path,
   if (!checked.start) {
     return checked.refusal_status;
   }
+  // In the cleaner's order, the walk before the configuration, which stays open from then on:
+  // under a low limit on open files the walk and the checks then have the descriptors that the
+  // cleaner's walk and deletion have, and reach as deep.
+  const common::file_list files = walk::build_file_list(std::move(*checked.start), services.disk);
+  // Said whatever --quiet asks: the list below such a directory is short of what it holds.
+  services.err.write(unopened_dir_lines(files, preview_name));
 
   const std::string path = options.config ? *options.config
                                           : config::config_path_for(program_path, services.syntax,
@@ -163,10 +172,10 @@ int preview(const program_options& options, const std::string& program_path,
     warn(config::check_configuration(bytes, services.syntax), path, services.err);
   }
 
-  const common::file_list files = walk::build_file_list(std::move(*checked.start), services.disk);
   clean::selection selection(files, config.patterns, config.deletion_mode, guarded, services.disk);
   path_writer writer(files, services.out, options.null_ends ? '\0' : '\n');
   preview_tally t;
+  t.left[static_cast<std::size_t>(left_out::unopened_dir)] = files.unopened().size();
   // What the cleaner would be handed but could not remove is no part of the list. The disk is
   // asked about the selected entries many at a time, and they are printed in list order.
   selected_batch pending(
@@ -177,6 +186,8 @@ int preview(const program_options& options, const std::string& program_path,
         } else {
           ++t.selected;
           t.bytes += now.bytes;
+          t.mounts_unknown = t.mounts_unknown || now.mount_unknown;
+          t.swaps_unknown = t.swaps_unknown || now.swap_unknown;
           writer.write(entry);
         }
       });
@@ -201,7 +212,10 @@ int preview(const program_options& options, const std::string& program_path,
   if (!options.quiet && services.out.error() == 0) {
     services.err.write(summary_line(t, config.deletion_mode));
   }
-  return 0;
+  // A list that may miss files the cleaner would delete is no answer.
+  const bool whole = t.left[static_cast<std::size_t>(left_out::unchecked)] == 0 &&
+                     t.left[static_cast<std::size_t>(left_out::unopened_dir)] == 0;
+  return whole ? 0 : 1;
 }
 
 int run_options(const std::vector<std::string>& args, program_services& services) {

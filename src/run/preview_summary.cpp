@@ -16,6 +16,8 @@ constexpr std::array<std::string_view, left_out_reasons> reason_words = {
     "unreachable",
     "own files",
     "gone",
+    "not checked",
+    "directories not opened (too many open files)",
 };
 
 }  // namespace
@@ -48,6 +50,12 @@ std::string summary_line(const preview_tally& t, common::deletion_mode mode) {
       line += separator + std::to_string(t.left[i]) + " " + std::string(reason_words[i]);
       separator = ", ";
     }
+  }
+  if (t.mounts_unknown) {
+    line += "; mount points could not be told";
+  }
+  if (t.swaps_unknown) {
+    line += "; active swap files could not be told";
   }
   line.push_back('\n');
   return line;

@@ -21,8 +21,11 @@ enum class left_out : std::uint8_t {
   unreachable,       // Windows: a name no path reaches as listed
   own_file,          // one of the files the cleaner guards
   gone,              // no longer there
+  unchecked,         // the disk could not be asked about it (no descriptor to be had)
+  unopened_dir,      // a directory that could not be opened for lack of descriptors: counted
+                     // once for its unseen contents
 };
-inline constexpr std::size_t left_out_reasons = 9;
+inline constexpr std::size_t left_out_reasons = 11;
 
 // What the preview counted on its way through the list.
 struct preview_tally {
@@ -30,6 +33,9 @@ struct preview_tally {
   std::size_t selected{};  // printed
   std::uint64_t bytes{};   // the printed files' sizes
   std::array<std::size_t, left_out_reasons> left{};
+  // What the disk could not tell of some printed file, so that the cleaner may fail on it.
+  bool mounts_unknown{};
+  bool swaps_unknown{};
 
   void leave(left_out why) {
     ++left[static_cast<std::size_t>(why)];
@@ -43,7 +49,8 @@ std::string binary_size(std::uint64_t bytes);
 // The summary line, with its line feed: "morvastel-preview: 74998 of 151496 listed files would
 // be deleted, 1.2 GiB (keep list); 3 kept only because protected, 245 kept for version control,
 // 2 read-only, 1 in use".
-// A reason that counted nothing is not named.
+// A reason that counted nothing is not named. Then what could not be told of the printed files:
+// "; mount points could not be told", "; active swap files could not be told".
 std::string summary_line(const preview_tally& t, common::deletion_mode mode);
 
 }  // namespace morvastel::run

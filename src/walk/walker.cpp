@@ -96,6 +96,9 @@ common::file_list build_file_list(walk_start start, disk_interface& disk) {
     frame& child = frames[depth++];
     child.handle =
         disk.open_dir(parent, list.dir_name(record), list.native_name(list.dir_name(record)));
+    if (child.handle == disk_interface::no_dir && disk.out_of_handles()) {
+      list.add_unopened(record);
+    }
     list.set_identity(record, disk.identify_dir(child.handle));
     child.dir = record;
     child.id = item.id;

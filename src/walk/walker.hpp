@@ -19,7 +19,9 @@ namespace morvastel::walk {
 //
 // The directory argument itself is never listed, nor "." and "..". A link is listed like a
 // file and never descended into, so no walk leaves the tree or runs in a cycle. A directory
-// that cannot be listed is an entry without children. Each directory is opened through its
+// that cannot be listed is an entry without children; one that could not be opened because the
+// process held as many open files as it may is recorded too (file_list::unopened), for the
+// programs to say so. Each directory is opened through its
 // parent's handle (on POSIX relative to it, never by its full path, so the depth of the tree
 // is bounded only by the number of descriptors the process may hold). The start stays held by
 // the disk, and each directory's identity is recorded, so that the deletion reaches only what

@@ -359,6 +359,81 @@ TEST(StatusQueriesRefused, NoDirectoryIsEnteredUnchecked) {
   }
 }
 
+// A file bind-mounted over a tree file from the same file system keeps the device and the
+// inode, and the cleaner's removal fails as busy. Before Linux 5.8 statx cannot say it is a
+// mount's root (before 4.11 there is no statx): the mount ids of the file and its directory
+// tell it, or where the file system names no file by handle, the kernel's mount table. Where
+// nothing tells, the preview says so.
+TEST(MountPointsOnOlderKernels, AFileMountedFromTheSameFileSystemIsNotShown) {
+  struct kernel_case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> shim;
+    bool told;  // false: nothing tells the mount, which the summary says
+  };
+  const std::string no_handles = std::to_string(EOPNOTSUPP);
+  const std::string no_statx = std::to_string(ENOSYS);
+  const kernel_case cases[] = {
+      {"no mount-root attribute", {{"MORVASTEL_SHIM_NO_MOUNT_ROOT", "1"}}, true},
+      {"no mount-root attribute, no file handles",
+       {{"MORVASTEL_SHIM_NO_MOUNT_ROOT", "1"}, {"MORVASTEL_SHIM_HANDLE_ERRNO", no_handles}},
+       true},
+      {"no statx", {{"MORVASTEL_SHIM_STATX_ERRNO", no_statx}}, true},
+      {"no statx, no file handles",
+       {{"MORVASTEL_SHIM_STATX_ERRNO", no_statx}, {"MORVASTEL_SHIM_HANDLE_ERRNO", no_handles}},
+       true},
+      {"no mount-root attribute, no file handles, no mount table",
+       {{"MORVASTEL_SHIM_NO_MOUNT_ROOT", "1"},
+        {"MORVASTEL_SHIM_HANDLE_ERRNO", no_handles},
+        {"MORVASTEL_SHIM_REFUSED_OPEN", "/proc/self/mountinfo"}},
+       false},
+  };
+  for (const kernel_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    temp_tree base;
+    base.file("T/a.obj", "data");
+    base.file("T/covered.obj", "under");
+    base.file("over.dat", "over the tree's file");
+    const scoped_mount mount(base.at("over.dat").c_str(), base.at("T/covered.obj"), nullptr,
+                             MS_BIND);
+    if (!mount.active()) {
+      GTEST_SKIP() << "no bind mount allowed here (" << mount.why() << ")";
+    }
+    temp_tree home;
+    installed_program program(home.root());
+    const std::string preview = (home.root() / "morvastel-preview").string();
+    fs::copy_file(preview_under_test(), preview);
+    program.write_config(".obj\n");
+    scoped_environment env;
+    const fs::path mark = home.at("refused");
+    refuse_status_queries(env, 0, 0, mark);
+    for (const auto& [name, value] : c.shim) {
+      env.set(name, value);
+    }
+    const fs::path here = fs::current_path();
+    fs::current_path(base.root());
+    child_process shown(preview, {preview, "T"});
+    const std::optional<int> status = shown.wait_exit(line_timeout);
+    fs::current_path(here);
+    if (!fs::exists(mark)) {
+      GTEST_SKIP() << "the programs do not load a preloaded library (a static build)";
+    }
+    ASSERT_EQ(status, 0) << shown.err();
+    if (!c.told) {
+      // Listed, as the summary owns: in the listing's order.
+      const std::string out = shown.out();
+      EXPECT_TRUE(out == "T/covered.obj\nT/a.obj\n" || out == "T/a.obj\nT/covered.obj\n") << out;
+      EXPECT_NE(shown.err().find("; mount points could not be told\n"), std::string::npos)
+          << shown.err();
+      continue;
+    }
+    EXPECT_EQ(shown.out(), "T/a.obj\n");
+    EXPECT_NE(shown.err().find("; 1 in use\n"), std::string::npos) << shown.err();
+    run_until_idle(program, base.at("T").string());
+    EXPECT_FALSE(base.exists("T/a.obj"));
+    EXPECT_TRUE(base.exists("T/covered.obj"));
+  }
+}
+
 // Only what was listed as a file goes: a file or a link put where a listed (empty) directory
 // was is a stranger, and stays, as does what the link leads to.
 TEST(TreeSwappedDuringTheRun, AFileOrALinkPutWhereADirectoryWasStays) {

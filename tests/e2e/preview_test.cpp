@@ -7,7 +7,9 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <iterator>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -309,6 +311,60 @@ TEST(PreviewAgainstCleaner, AFileTheSystemKeepsIsNotShown) {
   expect_left_out(tree, "stuck.obj", "1 read-only");
 }
 
+// Runs `command` through the shell, quietly; true where it worked.
+bool shell(const std::string& command) {
+  return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// What the kernel refuses to unlink whatever the file's own flags: an entry of an append-only
+// or an immutable directory (which the directory's flags decide), an active swap file.
+TEST(PreviewAgainstCleaner, WhatTheKernelRefusesToUnlinkIsNotShown) {
+  if (!has_posix_files || !running_as_root()) {
+    GTEST_SKIP() << "chattr and swapon need root on POSIX";
+  }
+  struct kept_case {
+    const char* name;
+    const char* kept;
+    const char* reason;
+    std::string set;    // run with KEPT replaced by the kept file's path
+    std::string unset;  // the same, to undo it
+  };
+  const kept_case cases[] = {
+      {"an append-only directory", "A/x.obj", "1 read-only", "chattr +a \"$(dirname KEPT)\"",
+       "chattr -a \"$(dirname KEPT)\""},
+      {"an immutable directory", "B/y.obj", "1 read-only", "chattr +i \"$(dirname KEPT)\"",
+       "chattr -i \"$(dirname KEPT)\""},
+      {"an active swap file", "swap.obj", "1 in use",
+       "dd if=/dev/zero of=KEPT bs=1M count=1 && chmod 600 KEPT && mkswap KEPT && swapon KEPT",
+       "swapoff KEPT"},
+  };
+  for (const kept_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    temp_tree tree;
+    tree.file("a.obj", "data");
+    tree.file(c.kept, "data");
+    const auto with_kept = [&](std::string command) {
+      for (std::size_t at; (at = command.find("KEPT")) != std::string::npos;) {
+        command.replace(at, 4, tree.at(c.kept).string());
+      }
+      return command;
+    };
+    if (!shell(with_kept(c.set))) {
+      // swapon refuses tmpfs and overlays, chattr some file systems.
+      (void)shell(with_kept(c.unset));
+      std::cout << "skipped " << c.name << ": the file system here refuses it\n";
+      continue;
+    }
+    struct undo {
+      std::string command;
+      ~undo() {
+        (void)shell(command);
+      }
+    } const undo_after{with_kept(c.unset)};
+    expect_left_out(tree, c.kept, c.reason);
+  }
+}
+
 // An ordinary user's preview of a tree it may read but not change, and of a sticky directory
 // that holds another user's file: the cleaner, run by that user, would delete none of them.
 TEST(PreviewAgainstCleaner, WhatTheUserMayNotRemoveIsNotShown) {
@@ -320,6 +376,7 @@ TEST(PreviewAgainstCleaner, WhatTheUserMayNotRemoveIsNotShown) {
   temp_tree tree;
   tree.file("theirs/a.obj");
   tree.file("theirs/sub/b.obj");
+  tree.file("unsearchable/c.obj");
   tree.dir("sticky");
   tree.file("sticky/theirs.obj");
   const installed_pair programs(home.root(), ".obj\n");
@@ -330,6 +387,11 @@ TEST(PreviewAgainstCleaner, WhatTheUserMayNotRemoveIsNotShown) {
     fs::permissions(p, readable);
   }
   fs::permissions(programs.preview, readable);
+  // Readable and writable by all, but searched by its owner only (0766): its entries can be
+  // listed but not removed, nor asked about.
+  fs::permissions(tree.at("unsearchable"), fs::perms::owner_all | fs::perms::group_read |
+                                               fs::perms::group_write | fs::perms::others_read |
+                                               fs::perms::others_write);
   fs::permissions(tree.at("sticky"), fs::perms::all | fs::perms::sticky_bit);
   // The user's own file in the sticky directory, which it may remove.
   ASSERT_EQ(std::system(("setpriv --reuid=65534 --regid=65534 --clear-groups touch " +
@@ -340,7 +402,7 @@ TEST(PreviewAgainstCleaner, WhatTheUserMayNotRemoveIsNotShown) {
                             programs.preview, tree.str()});
   ASSERT_EQ(p.wait_exit(line_timeout), 0) << p.err();
   EXPECT_EQ(printed(p.out(), newline), path_set{tree.at("sticky/mine.obj").string()});
-  EXPECT_NE(p.err().find("; 3 not permitted"), std::string::npos) << p.err();
+  EXPECT_NE(p.err().find("; 4 not permitted\n"), std::string::npos) << p.err();
 }
 
 // On Windows a link to a directory is listed as a link, and the file deletion fails on it.
@@ -357,6 +419,85 @@ TEST(PreviewAgainstCleaner, OnWindowsALinkToADirectoryIsNotShown) {
   }
   expect_left_out(tree, "dirlink.obj", "1 links to directories");
   EXPECT_TRUE(outside.exists("kept.obj"));
+}
+
+// Makes `levels` directories one inside the other below `root`, each holding "f.obj": a path
+// too long to be written whole, so each level is made from the one above.
+void make_chain(const fs::path& root, int levels) {
+  const fs::path before = fs::current_path();
+  fs::current_path(root);
+  for (int i = 0; i < levels; ++i) {
+    fs::create_directory("d");
+    fs::current_path("d");
+    std::ofstream("f.obj") << "";
+  }
+  fs::current_path(before);
+}
+
+// Under a low limit on open files (prlimit, as a shell's ulimit sets it) the preview checks
+// every file it lists, and lists what the cleaner under the same limit deletes. Where the walk
+// cannot open a directory for lack of descriptors, both programs name it on standard error and
+// the preview fails; the cleaner goes on with what it listed.
+TEST(PreviewAgainstCleaner, UnderALowOpenFileLimitTheListIsWhatTheCleanerDeletes) {
+  const std::string prlimit = "/usr/bin/prlimit";
+  if (!has_posix_files || !fs::exists(prlimit)) {
+    GTEST_SKIP() << "needs POSIX and prlimit, to run the programs under a limit on open files";
+  }
+  struct limit_case {
+    const char* name;
+    int limit;
+    bool walk_cut;  // the walk meets a directory it cannot open
+    std::function<void(const temp_tree& t)> make;
+  };
+  const auto side_by_side = [](int count) {
+    return [count](const temp_tree& t) {
+      for (int i = 0; i < count; ++i) {
+        t.file("d" + std::to_string(i) + "/f.obj");
+      }
+    };
+  };
+  const limit_case cases[] = {
+      {"100 directories under 64", 64, false, side_by_side(100)},
+      {"1,100 directories under the common 1024", 1024, false, side_by_side(1100)},
+      {"a chain of 30 under 48", 48, false, [](const temp_tree& t) { make_chain(t.root(), 30); }},
+      {"a chain of 120 under 64", 64, true, [](const temp_tree& t) { make_chain(t.root(), 120); }},
+  };
+  for (const limit_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    temp_tree home;
+    temp_tree tree;
+    c.make(tree);
+    const installed_pair programs(home.root(), ".obj\n");
+    const std::string limit = "--nofile=" + std::to_string(c.limit) + ":" + std::to_string(c.limit);
+    const path_set before = files_of(tree.str());
+    child_process p(prlimit, {prlimit, limit, programs.preview, tree.str()});
+    ASSERT_EQ(p.wait_exit(line_timeout), c.walk_cut ? 1 : 0) << p.err();
+    const path_set shown = printed(p.out(), newline);
+    const std::string unopened = ": not listed: too many open files\n";
+    if (c.walk_cut) {
+      EXPECT_EQ(p.err().rfind("morvastel-preview: " + tree.str() + "/d/d/", 0), 0U) << p.err();
+      EXPECT_NE(p.err().find(unopened), std::string::npos) << p.err();
+      EXPECT_NE(p.err().find("; 1 not checked, 1 directories not opened (too many open files)\n"),
+                std::string::npos)
+          << p.err();
+    } else {
+      EXPECT_EQ(shown, before) << "a file left unchecked: " << p.err();
+      EXPECT_EQ(p.err().find(unopened), std::string::npos) << p.err();
+    }
+
+    child_process cleaner(prlimit, {prlimit, limit, programs.cleaner.path(), tree.str()});
+    ASSERT_TRUE(cleaner.read_until(newline, line_timeout, 3)) << cleaner.out() << cleaner.err();
+    cleaner.read_for(300ms);
+    cleaner.kill();
+    EXPECT_TRUE(std::regex_match(cleaner.out(), timing_lines())) << cleaner.out();
+    EXPECT_EQ(cleaner.err().find(unopened) != std::string::npos, c.walk_cut) << cleaner.err();
+    const path_set after = files_of(tree.str());
+    path_set deleted;
+    std::set_difference(before.begin(), before.end(), after.begin(), after.end(),
+                        std::inserter(deleted, deleted.end()));
+    EXPECT_EQ(shown, deleted);
+    EXPECT_FALSE(deleted.empty());
+  }
 }
 
 TEST(PreviewAgainstCleaner, ATreeDeeperThanAnyFullPathIsShownWhole) {

@@ -10,6 +10,7 @@
 #endif
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -123,6 +124,10 @@ entry_kind kind_from_type(unsigned char type) {
   }
 }
 #endif
+
+bool out_of_descriptors(int error) {
+  return error == EMFILE || error == ENFILE;
+}
 
 int retry_open(auto&& open_call) {
   int fd;
@@ -264,25 +269,40 @@ class dir_chain {
   explicit dir_chain(const held_start& start) : start_(start) {}
 
   // The descriptor of directory `dir` of `list`, or -1 where it cannot be reached without
-  // following a link or is no longer the directory that was listed.
+  // following a link or is no longer the directory that was listed, or where a level could not
+  // be opened for lack of descriptors (short_of_descriptors() then says so).
   int reach(const common::file_list& list, std::uint32_t dir) {
     const auto open_below = [&](const level& above, std::uint32_t d) {
+      if (above.fd.get() < 0) {
+        return level{d, owned_fd(), above.short_of_descriptors};
+      }
       const char* name = list.dir_name(d).data();  // the list ends each name with a zero
-      const int fd = above.fd.get() < 0 ? -1 : retry_open([&] {
-        return ::openat(above.fd.get(), name, chain_flags | O_NOFOLLOW);
-      });
-      return level{d, owned_fd(checked(fd, list, d))};
+      const int fd =
+          retry_open([&] { return ::openat(above.fd.get(), name, chain_flags | O_NOFOLLOW); });
+      const bool short_of_descriptors = fd < 0 && out_of_descriptors(errno);
+      return level{d, owned_fd(checked(fd, list, d)), short_of_descriptors};
     };
-    return levels_
-        .reach(
-            list, dir, [&] { return open_root(list); }, open_below)
-        .fd.get();
+    const level& reached = levels_.reach(
+        list, dir, [&] { return open_root(list); }, open_below);
+    const int fd = reached.fd.get();
+    short_of_descriptors_ = reached.short_of_descriptors;
+    // A level that could not be opened for now is not kept as one that cannot be: the next
+    // reach tries again, once descriptors are free.
+    if (short_of_descriptors_) {
+      levels_.clear();
+    }
+    return fd;
+  }
+  // Whether the last reach failed only for lack of descriptors.
+  bool short_of_descriptors() const {
+    return short_of_descriptors_;
   }
 
  private:
   struct level {
     std::uint32_t dir;
     owned_fd fd;
+    bool short_of_descriptors{};
   };
 
   // The start the walk of `list` holds, or where the list was not walked here, its root
@@ -295,11 +315,12 @@ class dir_chain {
       fd = checked(retry_open([&] { return ::open(list.root().c_str(), chain_flags); }), list,
                    common::file_list::root_dir);
     }
-    return level{common::file_list::root_dir, owned_fd(fd)};
+    return level{common::file_list::root_dir, owned_fd(fd), fd < 0 && out_of_descriptors(errno)};
   }
 
   const held_start& start_;
   level_chain<level> levels_;
+  bool short_of_descriptors_{};
 };
 
 class posix_disk final : public disk_interface {
@@ -307,11 +328,18 @@ class posix_disk final : public disk_interface {
   dir_handle open_dir(dir_handle parent, std::string_view name,
                       std::string_view /*native*/) override {
     if (parent == no_dir) {
+      out_of_handles_ = false;
       return no_dir;
     }
     const std::string leaf(name);
-    return retry_open(
+    const int fd = retry_open(
         [&] { return ::openat(static_cast<int>(parent), leaf.c_str(), dir_flags | O_NOFOLLOW); });
+    out_of_handles_ = fd < 0 && out_of_descriptors(errno);
+    return fd;
+  }
+
+  bool out_of_handles() const override {
+    return out_of_handles_;
   }
 
   dir_handle open_start(const common::file_list& list) override {
@@ -395,28 +423,68 @@ class posix_disk final : public disk_interface {
                            std::span<const common::file_entry* const> entries,
                            std::span<deletion_status> out) override {
     // The chain holds one way down at a time: each directory's descriptor is copied for the
-    // questions about its entries, a few hundred directories at a time.
+    // questions about its entries, a few hundred directories at a time. Under a low limit on
+    // open files the copies run out first: the questions gathered are then asked, which lets
+    // go of the copies, and where not even one copy can be had, the questions of one directory
+    // are asked through the chain's own descriptor before the chain moves on. Only a chain
+    // that cannot be held at all leaves entries unchecked. Two descriptors are kept free for
+    // the check's own needs (the flags of a directory, a pipe of the sanitizers' runtime):
+    // held while the copies are made, let go while the questions are asked.
+    deletion_check_.read_swaps();
+    const auto reserve = [] {
+      return std::array<owned_fd, 2>{owned_fd(retry_open([] { return ::open("/", chain_flags); })),
+                                     owned_fd(retry_open([] { return ::open("/", chain_flags); }))};
+    };
+    std::array<owned_fd, 2> kept_free = reserve();
     constexpr std::size_t most_dirs = 1024;
     std::vector<owned_fd> dirs;
     std::vector<deletion_check::question> questions;
     std::size_t first = 0;
+    bool borrowed = false;  // the last directory's questions use the chain's descriptor
     const auto ask = [&](std::size_t end) {
+      kept_free = {};
       deletion_check_.check(list.serial(), questions, out.subspan(first, end - first));
+      kept_free = reserve();
       questions.clear();
       dirs.clear();
       first = end;
+      borrowed = false;
     };
+    const auto copy_of = [](int fd) {
+      return retry_open([&] { return ::fcntl(fd, F_DUPFD_CLOEXEC, 0); });
+    };
+    int dir_fd = -1;
+    obstacle unreached = obstacle::gone;
     for (std::size_t i = 0; i < entries.size(); ++i) {
       const common::file_entry& entry = *entries[i];
       if (questions.empty() || questions.back().dir_index != entry.dir()) {
-        if (dirs.size() == most_dirs) {
+        if (dirs.size() == most_dirs || borrowed) {
           ask(i);
         }
-        const int fd = chain_.reach(list, entry.dir());
-        dirs.emplace_back(fd < 0 ? -1
-                                 : retry_open([&] { return ::fcntl(fd, F_DUPFD_CLOEXEC, 0); }));
+        int fd = chain_.reach(list, entry.dir());
+        if (fd < 0 && chain_.short_of_descriptors() && !questions.empty()) {
+          ask(i);
+          fd = chain_.reach(list, entry.dir());
+        }
+        if (fd < 0 && chain_.short_of_descriptors()) {
+          // The chain as deep as the walk went wants every descriptor there is.
+          kept_free = {};
+          fd = chain_.reach(list, entry.dir());
+        }
+        unreached = chain_.short_of_descriptors() ? obstacle::unchecked : obstacle::gone;
+        dir_fd = fd < 0 ? -1 : copy_of(fd);
+        if (fd >= 0 && dir_fd < 0 && out_of_descriptors(errno) && !questions.empty()) {
+          ask(i);
+          dir_fd = copy_of(fd);
+        }
+        if (fd >= 0 && dir_fd < 0) {
+          dir_fd = fd;
+          borrowed = true;
+        } else if (dir_fd >= 0) {
+          dirs.emplace_back(dir_fd);
+        }
       }
-      questions.push_back({dirs.back().get(), entry.dir(), entry.c_name()});
+      questions.push_back({dir_fd, entry.dir(), entry.c_name(), unreached});
     }
     ask(entries.size());
   }
@@ -459,6 +527,7 @@ class posix_disk final : public disk_interface {
   std::vector<char> buffer_ = std::vector<char>(std::size_t{64} << 10);
   held_start start_;
   std::string start_failure_;
+  bool out_of_handles_{};
   dir_chain chain_{start_};
   deletion_check deletion_check_;
   // The last device identify_dir asked about, and its answer.
