@@ -144,7 +144,7 @@ int preview(const program_options& options, const std::string& program_path,
                                                                     services.real_executable);
   config::configuration config;
   std::string bytes;
-  const config::config_read read =
+  config::config_read read =
       config::read_configuration(path, services.disk, config, options.quiet ? nullptr : &bytes);
   if (const reading_ending& ending = ending_of(read.status); !ending.preview_may_follow) {
     if (read.status == config::read_status::out_of_memory) {
@@ -159,6 +159,9 @@ int preview(const program_options& options, const std::string& program_path,
   if (!options.quiet) {
     warn(config::check_configuration(bytes, services.syntax), path, services.err);
   }
+  // The cleaner holds its configuration, not the preview's: a file tried with --config, held
+  // open here, would seem held by another program to the question whether it can go.
+  read.file.reset();
 
   const common::file_list files = walk::build_file_list(std::move(*checked.start), services.disk);
   clean::selection selection(files, config.patterns, config.deletion_mode, guarded, services.disk);

@@ -294,19 +294,34 @@ TEST(PreviewAgainstCleaner, AMountPointIsNotShown) {
   EXPECT_TRUE(outside.exists("over.obj"));
 }
 
-// A file the system keeps (immutable on Linux, read-only on Windows) is not shown; the
-// cleaner passes it over.
+// A file the system keeps (immutable on Linux, read-only on Windows) is not shown, nor on
+// Windows one that another process holds open without sharing its deletion, as a debugger
+// holds its ".pdb": the cleaner passes them over.
 TEST(PreviewAgainstCleaner, AFileTheSystemKeepsIsNotShown) {
-  temp_tree tree;
-  tree.file("a.obj", "data");
-  tree.file("stuck.obj", "data");
-  const undeletable_file stuck(tree.at("stuck.obj"),
-                               on_windows ? undeletable_file::means::read_only_attribute
-                                          : undeletable_file::means::immutable_flag);
-  if (!stuck.active()) {
-    GTEST_SKIP() << "the file system or the user cannot make a file undeletable";
+  struct keep_case {
+    undeletable_file::means how;
+    const char* reason;
+    bool windows;
+  };
+  const keep_case cases[] = {
+      {undeletable_file::means::immutable_flag, "1 read-only", false},
+      {undeletable_file::means::read_only_attribute, "1 read-only", true},
+      {undeletable_file::means::held_open, "1 in use", true},
+  };
+  for (const keep_case& c : cases) {
+    if (c.windows != on_windows) {
+      continue;
+    }
+    SCOPED_TRACE(c.reason);
+    temp_tree tree;
+    tree.file("a.obj", "data");
+    tree.file("stuck.obj", "data");
+    const undeletable_file stuck(tree.at("stuck.obj"), c.how);
+    if (!stuck.active()) {
+      GTEST_SKIP() << "the file system or the user cannot make a file undeletable";
+    }
+    expect_left_out(tree, "stuck.obj", c.reason);
   }
-  expect_left_out(tree, "stuck.obj", "1 read-only");
 }
 
 // An ordinary user's preview of a tree it may read but not change, and of a sticky directory
