@@ -5,7 +5,8 @@ The floor (floor_win32.cpp) lists with FindFirstFileExA and deletes with DeleteF
 lists, checking nothing; with --list it prints what it would delete, the preview's yardstick.
 Each round runs, on every shape in a shuffled order and each on a fresh copy of the tree,
 morvastel.exe and the floor (delete-listed), then the preview and the floor's listing, in a
-shuffled order; one wineserver is kept up for the whole run. The deep chain stays within
+shuffled order, each after a sync and two seconds' rest; one wineserver is kept up for the
+whole run. The deep chain stays within
 MAX_PATH, so that the floor reaches its bottom too; a chain beyond MAX_PATH is timed for
 morvastel.exe alone, beside the one within, and wine's own cost of one open and one deletion
 at both depths, by path and relative to the parent's handle, is printed after the table.
@@ -188,6 +189,11 @@ def main():
             for shape, tool in cells:
                 made = fresh("deep", DEPTH_BEYOND) if shape == "deep-beyond" else fresh(shape)
                 entries[shape] = made.get("files", 0) + made.get("dirs", 0)
+                # A run right after the tree is made pays for its writeback, 0.2 to 1.2 s
+                # for any program alike; settled, the figures are steady.
+                if not args.smoke:
+                    os.sync()
+                    time.sleep(2)
                 if tool == "morvastel":
                     t = server.run_cleaner([cleaner, win_tree])
                 elif tool == "floor":
