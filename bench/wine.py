@@ -5,8 +5,7 @@ The floor (floor_win32.cpp) lists with FindFirstFileExA and deletes with DeleteF
 lists, checking nothing; with --list it prints what it would delete, the preview's yardstick.
 Each round runs, on every shape in a shuffled order and each on a fresh copy of the tree,
 morvastel.exe and the floor (delete-listed), then the preview and the floor's listing, in a
-shuffled order, each after a sync and two seconds' rest; one wineserver is kept up for the
-whole run. The deep chain stays within
+shuffled order; one wineserver is kept up for the whole run. The deep chain stays within
 MAX_PATH, so that the floor reaches its bottom too; a chain beyond MAX_PATH is timed for
 morvastel.exe alone, beside the one within, and wine's own cost of one open and one deletion
 at both depths, by path and relative to the parent's handle, is printed after the table.
@@ -144,6 +143,14 @@ def main():
         subprocess.run(["i686-w64-mingw32-g++-posix", "-std=c++20", "-O2", "-static", "-s",
                         "-I", os.path.join(REPO, "src"), "-o", depth_cost,
                         os.path.join(BENCH, "wine_depth_cost.cpp")], check=True)
+        delete_cost = os.path.join(work, "wine_delete_cost.exe")
+        # With the program's own deletion, which it times beside the other forms.
+        subprocess.run(["i686-w64-mingw32-g++-posix", "-std=c++20", "-O2", "-static", "-s",
+                        "-I", os.path.join(REPO, "src"), "-o", delete_cost,
+                        os.path.join(BENCH, "wine_delete_cost.cpp")] +
+                       [os.path.join(REPO, "src", "platform", "win32", name) for name in
+                        ("delete_below.cpp", "find_files.cpp", "code_page.cpp",
+                         "exact_path.cpp")], check=True)
         floor = os.path.join(work, "floor_win32.exe")
         subprocess.run(["i686-w64-mingw32-g++-posix", "-std=c++20", "-O2", "-static", "-s", "-o",
                         floor, os.path.join(BENCH, "floor_win32.cpp")], check=True)
@@ -171,6 +178,10 @@ def main():
             return parse_counts(subprocess.run(argv, check=True, capture_output=True,
                                                text=True).stdout)
 
+        def settle():
+            subprocess.run(["sync"], check=True)
+            time.sleep(0 if args.smoke else 2)
+
         def check_left(tool, made):
             left = parse_counts(subprocess.run([make_tree, "count", tree], check=True,
                                                capture_output=True, text=True).stdout)
@@ -189,11 +200,9 @@ def main():
             for shape, tool in cells:
                 made = fresh("deep", DEPTH_BEYOND) if shape == "deep-beyond" else fresh(shape)
                 entries[shape] = made.get("files", 0) + made.get("dirs", 0)
-                # A run right after the tree is made pays for its writeback, 0.2 to 1.2 s
-                # for any program alike; settled, the figures are steady.
-                if not args.smoke:
-                    os.sync()
-                    time.sleep(2)
+                # A copy just made costs any program 0.2 to 1.2 s more while the host writes
+                # it back: settled first, every tool times the same work.
+                settle()
                 if tool == "morvastel":
                     t = server.run_cleaner([cleaner, win_tree])
                 elif tool == "floor":
@@ -234,6 +243,16 @@ def main():
                                  text=True).stdout
             print("wine at " + out.strip())
             shutil.rmtree(chain, ignore_errors=True)
+        # What the deletion's check of each file costs, against the forms it could take.
+        cost_dir = os.path.join(work, "delete-cost")
+        os.makedirs(cost_dir)
+        out = subprocess.run(["wine", delete_cost, "Z:" + cost_dir.replace("/", "\\"),
+                              "200" if args.smoke else "2000", "1" if args.smoke else "5",
+                              "0" if args.smoke else "2000"],
+                             env=server.env, check=True, capture_output=True, text=True).stdout
+        print("wine's deletion of a file, by form:")
+        print(out.rstrip())
+        shutil.rmtree(cost_dir, ignore_errors=True)
     finally:
         if server:
             server.stop()

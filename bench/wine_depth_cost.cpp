@@ -15,21 +15,14 @@
 #include <vector>
 
 #include "platform/win32/ntdll.hpp"
+#include "wine_clock.hpp"
 
 namespace {
 
 using morvastel::platform::win32::counted;
 using morvastel::platform::win32::io_status;
 using morvastel::platform::win32::object_attributes;
-using open_file = LONG(WINAPI*)(HANDLE*, ACCESS_MASK, object_attributes*, io_status*, ULONG, ULONG);
-
-double now_us() {
-  LARGE_INTEGER f;
-  LARGE_INTEGER c;
-  ::QueryPerformanceFrequency(&f);
-  ::QueryPerformanceCounter(&c);
-  return static_cast<double>(c.QuadPart) * 1e6 / static_cast<double>(f.QuadPart);
-}
+using open_file = morvastel::platform::win32::nt_open_file;
 
 HANDLE open_relative(open_file open, HANDLE dir, const std::wstring& name, ACCESS_MASK access,
                      ULONG options) {
@@ -37,8 +30,8 @@ HANDLE open_relative(open_file open, HANDLE dir, const std::wstring& name, ACCES
   object_attributes attributes{sizeof attributes, dir, &*wide, 0, nullptr, nullptr};
   io_status status{};
   HANDLE h = nullptr;
-  constexpr ULONG synchronous = 0x20;
-  return open(&h, access | SYNCHRONIZE, &attributes, &status, 7, options | synchronous) < 0
+  return open(&h, access | SYNCHRONIZE, &attributes, &status, 7,
+              options | morvastel::platform::win32::file_synchronous_io_nonalert) < 0
              ? nullptr
              : h;
 }
@@ -75,9 +68,9 @@ int main(int argc, char** argv) {
                             FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   std::vector<HANDLE> held;
   for (int i = 0; i < depth; ++i) {
-    constexpr ULONG directory = 0x01;
-    constexpr ULONG reparse_point = 0x00200000;
-    at = open_relative(open, at, L"d", list_access, directory | reparse_point);
+    using morvastel::platform::win32::file_directory_file;
+    using morvastel::platform::win32::file_open_reparse_point;
+    at = open_relative(open, at, L"d", list_access, file_directory_file | file_open_reparse_point);
     if (at == nullptr) {
       std::fprintf(stderr, "wine_depth_cost: no relative open at level %d\n", i + 1);
       return 1;
@@ -96,10 +89,10 @@ int main(int argc, char** argv) {
   }
   const double t4 = now_us();
   for (int i = 1; i < files; i += 2) {
-    constexpr ULONG non_directory = 0x40;
-    constexpr ULONG delete_on_close = 0x1000;
+    using morvastel::platform::win32::file_delete_on_close;
+    using morvastel::platform::win32::file_non_directory_file;
     ::CloseHandle(open_relative(open, at, L"f" + std::to_wstring(i), DELETE,
-                                non_directory | delete_on_close));
+                                file_non_directory_file | file_delete_on_close));
   }
   const double t5 = now_us();
   std::printf(

@@ -178,6 +178,14 @@ class disk_interface {
     return {identity_of(path), entry_identity_of(path)};
   }
 
+  // The links met on the way to what `path` names, each as the link itself, in the order met:
+  // `path` is resolved component by component as the system resolves it, each link's target
+  // in turn, up to 40 links as Linux follows them, its last component included. A component that
+  // cannot be asked about, a link whose target cannot be read, or one link too many ends the
+  // resolution there: the answer is then the links met until then, and nothing is said of
+  // what lies beyond (callers guard what was met; the path no longer leads anywhere).
+  virtual std::vector<common::file_identity> links_on_path(const std::string& path) = 0;
+
   // Opens the configuration file read-only; nullptr when it is missing, unreadable or a
   // directory.
   virtual std::unique_ptr<input_file> open_input(const std::string& path) = 0;

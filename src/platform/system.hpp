@@ -20,8 +20,16 @@ std::string_view executable_suffix();
 // Milliseconds since some fixed point, 32 bits, wrapping around.
 std::uint32_t tick_ms();
 
-// The real location of the running executable; empty where it cannot be found.
+// The real location of the running executable. On Linux without /proc (a chroot, a
+// container) it is the path the kernel executed, resolved through its links. Empty where it
+// cannot be found: there the program cannot tell its own files, and does nothing.
 std::string executable_path();
+
+// The path the system executed to start the program, as it was given (relative to the
+// starting directory, perhaps through links, the entry of the search path that found it);
+// empty where the platform does not tell it, or it leads to the program only through the
+// descriptor it was started from.
+std::string started_path();
 
 // The program's arguments as the byte strings the program works with.
 struct command_line {

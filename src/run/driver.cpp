@@ -73,6 +73,10 @@ program_result run_program(const std::vector<std::string>& args, program_service
   }
   const std::string& program_path = args.front();
   const std::string& dir = options.dir;
+  if (!knows_itself(services, cleaner_name)) {
+    result.exit_status = 1;
+    return result;
+  }
 
   config::configuration config;
   config.deletion_mode = common::DELETE_LISTED;

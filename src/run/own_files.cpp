@@ -6,18 +6,23 @@ namespace morvastel::run {
 
 namespace {
 
-// The file `path` leads to, and `path` itself where it is a link: a link by which the program
-// was started or its configuration is found would otherwise be deleted as any link is, and
-// the next run would find neither.
-void add_file_and_link(clean::guarded_files& guarded, const std::string& path,
-                       platform::disk_interface& disk) {
-  const auto [file, link] = disk.identities_of(path);
-  if (file) {
+// Every link met on the way along `path`: a link by which the program was started or its
+// configuration is found, at the path's end or on the way to it (a directory linked, a link
+// to a link), would otherwise be deleted as any link is, and the next run would find neither.
+void add_links(clean::guarded_files& guarded, const std::string& path,
+               platform::disk_interface& disk) {
+  for (const common::file_identity& link : disk.links_on_path(path)) {
+    guarded.identities.push_back(link);
+  }
+}
+
+// The file `path` leads to, and the links on the way to it.
+void add_file_and_links(clean::guarded_files& guarded, const std::string& path,
+                        platform::disk_interface& disk) {
+  if (const auto file = disk.identity_of(path)) {
     guarded.identities.push_back(*file);
   }
-  if (link && link != file) {
-    guarded.identities.push_back(*link);
-  }
+  add_links(guarded, path, disk);
 }
 
 }  // namespace
@@ -36,17 +41,33 @@ clean::guarded_files own_files(const program_services& services, const std::stri
     if (name.size() == path.size()) {
       return;
     }
-    add_file_and_link(guarded, path, services.disk);
+    add_file_and_links(guarded, path, services.disk);
   };
   add_path(program_path);
   if (services.real_executable != program_path) {
     add_path(services.real_executable);
+  }
+  // Found through the search path, a program is named by its bare name: the path the search
+  // found shows the links that lead to it.
+  if (!services.started_path.empty() && services.started_path != program_path &&
+      services.started_path != services.real_executable) {
+    add_path(services.started_path);
   }
   for (const std::string& name : beside) {
     add_path(
         config::path_beside_program(program_path, services.syntax, services.real_executable, name));
   }
   return guarded;
+}
+
+bool knows_itself(const program_services& services, std::string_view program) {
+  if (!services.real_executable.empty()) {
+    return true;
+  }
+  services.err.write(std::string(program) +
+                     ": cannot tell where this program lies, so it could neither keep itself "
+                     "nor find its configuration: nothing is done\n");
+  return false;
 }
 
 namespace {
@@ -65,6 +86,7 @@ clean::guarded_files cleaner_guard_beside(const program_services& services,
   program_services as_cleaner = services;
   as_cleaner.real_executable = cleaner;
   as_cleaner.running_image = std::nullopt;
+  as_cleaner.started_path.clear();
   return own_files(as_cleaner, cleaner,
                    {std::string(preview_name) + services.executable_suffix,
                     std::string(config::config_file_name)});
@@ -93,9 +115,7 @@ void guard_config(clean::guarded_files& guarded, const platform::input_file* fil
   if (auto id = file->identity()) {
     guarded.identities.push_back(*id);
   }
-  if (auto link = services.disk.entry_identity_of(path); link && link != file->identity()) {
-    guarded.identities.push_back(*link);
-  }
+  add_links(guarded, path, services.disk);
   guarded.add_name(common::last_name(path, services.syntax));
 }
 

@@ -16,12 +16,18 @@ inline constexpr std::string_view preview_name = "morvastel-preview";
 
 // The running program's own files, as far as they are known before the listing: the running
 // image, the program as the command line names it (the path its configuration is found
-// beside), where it really is, and each of `beside`, the files installed beside it, each also
-// as the link its path may be. Taken
+// beside), where it really is, the path the system executed, and each of `beside`, the files
+// installed beside it, each with every link on the way along its path. Taken
 // once, at the start: a path that names another file later in the run changes nothing, and
 // a program started through the dynamic loader is still itself.
 clean::guarded_files own_files(const program_services& services, const std::string& program_path,
                                const std::vector<std::string>& beside);
+
+// Whether the platform told where the running program lies. Where it did not (Linux without
+// /proc, started from a descriptor), the program could keep itself by name only and would
+// look for its configuration in the current directory: it says so on the error console,
+// naming itself `program`, and the caller does nothing.
+bool knows_itself(const program_services& services, std::string_view program);
 
 // What the cleaner installed beside the preview at `preview_path` guards when it is started by
 // its path there: that cleaner, the preview beside it and the configuration beside it, the
@@ -36,8 +42,8 @@ clean::guarded_files cleaner_guard_beside(const program_services& services,
 std::vector<common::file_identity> cleaner_files_held_beside(const program_services& services,
                                                              const std::string& preview_path);
 
-// Adds the configuration file that was read, held open as `file`, found at `path`, and
-// `path` itself where it is a link.
+// Adds the configuration file that was read, held open as `file`, found at `path`, and every
+// link on the way along `path`.
 void guard_config(clean::guarded_files& guarded, const platform::input_file* file,
                   const std::string& path, const program_services& services);
 

@@ -131,6 +131,9 @@ void warn(const std::vector<config::config_warning>& warnings, const std::string
 
 int preview(const program_options& options, const std::string& program_path,
             program_services& services) {
+  if (!knows_itself(services, preview_name)) {
+    return 1;
+  }
   // Exactly what the cleaner beside this program keeps: a preview renamed, or a file given
   // with --config, is deleted by it like any other file, so it is shown.
   const clean::guarded_files guarded = cleaner_guard_beside(services, program_path);

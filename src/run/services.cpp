@@ -15,7 +15,8 @@ program_services native_services(platform::disk_interface& disk, common::console
                           platform::executable_path(),
                           platform::running_image_identity(),
                           std::string(platform::executable_suffix()),
-                          platform::console_of_its_own()};
+                          platform::console_of_its_own(),
+                          platform::started_path()};
 }
 
 }  // namespace morvastel::run

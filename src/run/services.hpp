@@ -26,6 +26,9 @@ struct program_services {
   // Whether the program's console window is its own alone (Explorer started it), so that
   // what it says is all the user sees.
   bool window_of_its_own{};
+  // The path the system executed, where it tells it and it is not `real_executable`'s: the
+  // links on it lead to the program too.
+  std::string started_path{};
 };
 
 // The services of the platform the program was built for, over `disk`.

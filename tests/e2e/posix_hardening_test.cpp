@@ -584,6 +584,51 @@ TEST_F(ProgramInItsTree, ALinkItFindsItsConfigurationByIsKept) {
   EXPECT_FALSE(fs::exists(tree / "junk.obj"));
 }
 
+// Links on the way to the program or its configuration, not only at the end of the path: each
+// of them is needed by the next run, and a keep list that keeps nothing must leave them all.
+TEST_F(ProgramInItsTree, EveryLinkOnTheWayToItsFilesIsKept) {
+  struct chain_case {
+    const char* name;
+    // Where the program, its configuration and the links are, relative to the tree; the
+    // program is started as tree/bin/morvastel.
+    const char* program;
+    const char* config;
+    std::vector<std::pair<const char*, const char*>> links;  // link, what it holds
+  };
+  const chain_case cases[] = {
+      {"the configuration through a link to a link",
+       "bin/morvastel",
+       "real/conf.data",
+       {{"bin/morvastel.txt", "../mid-conf"}, {"mid-conf", "real/conf.data"}}},
+      {"the program through a link to a link",
+       "real/morvastel",
+       "bin/morvastel.txt",
+       {{"bin/morvastel", "../mid-prog"}, {"mid-prog", "real/morvastel"}}},
+      {"the program's directory a link", "real/morvastel", "real/morvastel.txt", {{"bin", "real"}}},
+  };
+  for (const chain_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    temp_tree tree;
+    fs::create_directories(tree.at(c.program).parent_path());
+    fs::copy_file(native_path_of(MORVASTEL_PROGRAM), tree.at(c.program));
+    tree.file(c.config, "!\n");
+    tree.file("junk.obj", "x");
+    for (const auto& [link, target] : c.links) {
+      fs::create_directories(tree.at(link).parent_path());
+      fs::create_symlink(target, tree.at(link));
+    }
+    const std::string started = tree.at("bin/morvastel").string();
+    child_process p(started, {started, tree.str()});
+    finish_run(p);
+    for (const auto& [link, target] : c.links) {
+      EXPECT_TRUE(fs::is_symlink(tree.at(link))) << link;
+    }
+    EXPECT_TRUE(tree.exists(c.program));
+    EXPECT_EQ(tree.read(c.config), "!\n");
+    EXPECT_FALSE(tree.exists("junk.obj"));
+  }
+}
+
 // "/" in any spelling, by either program: refused before anything is listed. Should the
 // refusal ever fail, the configuration is a FIFO that nobody writes, so the run stops in its
 // configuration phase with nothing deleted, and the test sees the listing's announcement.
@@ -702,6 +747,135 @@ TEST(MemoryRunningOut, AtAnyAllocationTheProgramSaysSoAndExits) {
     EXPECT_TRUE(tree.exists("keep.txt"));
   }
   EXPECT_GT(failures, 0) << "the allocation hook never failed an allocation";
+}
+
+// A root without /proc, as a container's or a chroot's often is: the two programs in
+// /tools/bin with the libraries they load, a tree /tools/x to clean and a directory
+// /elsewhere to start from. The programs' own configuration keeps x/a.keep only; the one in
+// /elsewhere keeps nothing, and must never be read.
+class ProgramWithoutProc : public ::testing::Test {
+ protected:
+  std::unique_ptr<temp_tree> root;
+
+  void SetUp() override {
+    fresh_root();
+  }
+
+  void fresh_root() {
+    root = std::make_unique<temp_tree>();
+    root->file("tools/bin/morvastel.txt", "!\n.keep\n");
+    root->file("tools/x/a.obj", "x");
+    root->file("tools/x/a.keep", "x");
+    root->file("elsewhere/morvastel.txt", "!\n");
+    fs::create_symlink("../tools/bin/morvastel", root->at("elsewhere/lnk"));
+    for (const auto& [built, name] : {std::pair{MORVASTEL_PROGRAM, "morvastel"},
+                                      std::pair{MORVASTEL_PREVIEW_PROGRAM, "morvastel-preview"}}) {
+      fs::copy_file(built, root->at("tools/bin") / name);
+      copy_libraries_of(built);
+    }
+  }
+
+  // What a dynamic build loads, at the same paths inside the root; nothing for a static one.
+  void copy_libraries_of(const std::string& program) const {
+    FILE* ldd = ::popen(("ldd " + program + " 2>/dev/null").c_str(), "r");
+    ASSERT_NE(ldd, nullptr);
+    std::string listed;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, ldd)) > 0;) {
+      listed.append(buffer, n);
+    }
+    ::pclose(ldd);
+    const std::regex library("(/[^ \t\n]+)");
+    for (std::sregex_iterator it(listed.begin(), listed.end(), library), end; it != end; ++it) {
+      const fs::path inside = root->root() / fs::path((*it)[1].str()).relative_path();
+      fs::create_directories(inside.parent_path());
+      fs::copy_file((*it)[1].str(), inside, fs::copy_options::skip_existing);
+    }
+  }
+
+  // Starts `program` in the root from `dir`: through the search path `search`, or from its
+  // descriptor where `search` is "-".
+  std::unique_ptr<child_process> start(const char* dir, const char* search, const char* program,
+                                       const char* arg0) const {
+    return std::make_unique<child_process>(
+        MORVASTEL_IN_ROOT,
+        std::vector<std::string>{"in_root", root->str(), dir, search, program, arg0, "/tools"});
+  }
+
+  // Only a privileged user may change the root.
+  static bool no_root_here(const child_process& p) {
+    return p.err().starts_with("in_root: cannot change the root");
+  }
+};
+
+// Started by its bare name through the search path, by a relative path, or through a link
+// beside where it starts, with argv[0] its bare name: the program finds itself by the path
+// the kernel executed, keeps itself, the preview and its configuration, and reads that one.
+TEST_F(ProgramWithoutProc, TheCleanerKnowsItselfByThePathItWasExecutedBy) {
+  struct start_case {
+    const char* dir;
+    const char* search;
+    const char* program;
+  };
+  const start_case cases[] = {
+      {"/tools/bin", "/tools/bin", "morvastel"},
+      {"/elsewhere", "/tools/bin", "morvastel"},
+      {"/tools", "", "bin/morvastel"},
+      {"/elsewhere", "", "./lnk"},
+  };
+  for (const start_case& c : cases) {
+    SCOPED_TRACE(std::string(c.dir) + " " + c.program);
+    fresh_root();
+    std::unique_ptr<child_process> p = start(c.dir, c.search, c.program, "morvastel");
+    const bool finished = p->read_until(" ms\n", line_timeout, 3);
+    if (no_root_here(*p)) {
+      GTEST_SKIP() << p->err();
+    }
+    ASSERT_TRUE(finished) << p->out() << p->err();
+    p->kill();
+    for (const char* f : {"tools/bin/morvastel", "tools/bin/morvastel-preview",
+                          "tools/bin/morvastel.txt", "tools/x/a.keep", "elsewhere/lnk"}) {
+      EXPECT_TRUE(fs::exists(fs::symlink_status(root->at(f)))) << f;
+    }
+    EXPECT_FALSE(root->exists("tools/x/a.obj"));
+  }
+}
+
+TEST_F(ProgramWithoutProc, ThePreviewByItsBareNameListsNeitherProgram) {
+  std::unique_ptr<child_process> p =
+      start("/elsewhere", "/tools/bin", "morvastel-preview", "morvastel-preview");
+  // A sanitized build cannot end cleanly without /proc (its leak check reads it, and it reads
+  // its options from there too): the exit status says nothing here, the list does.
+  const std::optional<int> status = p->wait_exit(line_timeout);
+  if (no_root_here(*p)) {
+    GTEST_SKIP() << p->err();
+  }
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(p->out(), "/tools/x/a.obj\n");
+  EXPECT_NE(p->err().find("morvastel-preview: 1 of 5 listed files would be deleted"),
+            std::string::npos)
+      << p->err();
+}
+
+// After fexecve the kernel executed /dev/fd/N, a name that leads nowhere without /proc: both
+// programs say they cannot tell where they are and exit before anything is listed.
+TEST_F(ProgramWithoutProc, StartedFromADescriptorBothProgramsRefuseToRun) {
+  for (const char* program : {"morvastel", "morvastel-preview"}) {
+    SCOPED_TRACE(program);
+    fresh_root();
+    const std::string path = std::string("/tools/bin/") + program;
+    std::unique_ptr<child_process> p = start("/tools", "-", path.c_str(), path.c_str());
+    const std::optional<int> status = p->wait_exit(std::chrono::seconds(20));
+    if (no_root_here(*p)) {
+      GTEST_SKIP() << p->err();
+    }
+    ASSERT_EQ(status, 1) << p->out();  // a sanitized build's failing leak check says 1 too
+    EXPECT_EQ(p->out(), "");
+    EXPECT_NE(p->err().find(std::string(program) + ": cannot tell where this program lies"),
+              std::string::npos)
+        << p->err();
+    EXPECT_TRUE(root->exists("tools/x/a.obj"));
+  }
 }
 
 }  // namespace

@@ -148,6 +148,36 @@ TEST(Win32Disk, IdentitiesAreTheFilesOwnWhateverTheirName) {
   EXPECT_EQ(input->identity(), at(0));
 }
 
+// The reparse points on the way to a file, a directory link and a link to a link, each as the
+// link itself: what the program guards of the path it was started by and its configuration's.
+TEST(Win32Disk, EveryReparsePointOnAPathIsMet) {
+  temp_tree t;
+  t.file("real/conf.data", "!\n");
+  t.dir("bin");
+  // A link needs the developer mode or the privilege to make it. Wine makes none: its call
+  // answers success, and what it leaves is no reparse point.
+  const auto link = [&](const char* at, const char* target, DWORD flags) {
+    constexpr DWORD unprivileged = 0x2;  // SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE
+    const std::string path = t.at(at).string();
+    const bool made = ::CreateSymbolicLinkA(path.c_str(), target, flags | unprivileged) != 0 ||
+                      ::CreateSymbolicLinkA(path.c_str(), target, flags) != 0;
+    const DWORD attributes = ::GetFileAttributesA(path.c_str());
+    return made && attributes != INVALID_FILE_ATTRIBUTES &&
+           (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+  };
+  if (!link("bin/morvastel.txt", "..\\mid-conf", 0) || !link("mid-conf", "real\\conf.data", 0) ||
+      !link("linked", "bin", SYMBOLIC_LINK_FLAG_DIRECTORY)) {
+    GTEST_SKIP() << "this system makes no reparse points (wine cannot): error " << ::GetLastError();
+  }
+  const auto disk = make_native_disk();
+  const auto own = [&](const char* at) { return *disk->entry_identity_of(t.at(at).string()); };
+  EXPECT_EQ(disk->links_on_path(t.at("linked/morvastel.txt").string()),
+            (std::vector<common::file_identity>{own("linked"), own("bin/morvastel.txt"),
+                                                own("mid-conf")}));
+  EXPECT_EQ(disk->links_on_path(t.at("real/conf.data").string()),
+            std::vector<common::file_identity>{});
+}
+
 // The preview's disk answers from the walk's own listing what the other asks of each file by
 // its path: both must say the same of every kind of entry, and the listing which file it is.
 TEST(Win32Disk, TheListingTellsTheStatusThatAQueryOfEachFileWould) {

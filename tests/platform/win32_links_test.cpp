@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -192,6 +193,69 @@ TEST_F(Win32Links, ADeletionReachesTheListedNameAndNotItsCaseTwin) {
   EXPECT_FALSE(there("T/Sub/A.obj"));
   EXPECT_TRUE(there("T/sub/a.obj"));
   on_host("rm -rf " + quoted(base, "T"));
+}
+
+// The short name that Windows (wine here) gives `file`'s name: a name that opens it too.
+std::string short_name_of(const fs::path& file) {
+  wchar_t buffer[MAX_PATH];
+  const DWORD n = ::GetShortPathNameW(file.wstring().c_str(), buffer, MAX_PATH);
+  return n == 0 || n >= MAX_PATH ? std::string() : fs::path(buffer).filename().string();
+}
+
+// A listed name gone from the host between the listing and the deletion: an open of the name
+// then reaches the file that is its twin in case, or whose short name it is, as NTFS with
+// short names does too. That file stays, whether the listing gave ids to check it by or the
+// name must be asked of the directory; where the listed file is still there, it goes.
+TEST_F(Win32Links, AListedNameThatIsGoneDeletesNoOtherFileInItsPlace) {
+  struct case_ {
+    const char* stays;  // the file that the listed name would reach once it is gone
+    bool by_alias;      // the listed name is that file's short name, not its twin in case
+  };
+  const case_ cases[] = {
+      {"data.obj", false},            // with DATA.OBJ listed
+      {"important-notes.txt", true},  // with its short name listed
+      {"main-window.cpp", true},      // a source, with its short name listed
+  };
+  for (const case_& c : cases) {
+    for (const bool ids_trusted : {true, false}) {
+      for (const bool listed_goes : {true, false}) {
+        SCOPED_TRACE(std::string(c.stays) + (ids_trusted ? ", by id" : ", by name") +
+                     (listed_goes ? ", the listed name gone" : ", the listed name there"));
+        base.file(std::string("T/") + c.stays, "stays");
+        base.file("T/before.obj");  // deleted first, from the same directory
+        std::string listed = c.by_alias ? short_name_of(base.at(std::string("T/") + c.stays))
+                                        : std::string("DATA.OBJ");
+        ASSERT_FALSE(listed.empty());
+        ASSERT_NE(listed, c.stays);
+        on_host("echo listed > " + quoted(base, "T/" + listed));
+        const auto disk = make_native_disk();
+        common::file_list list = walk_of(base.at("T"), *disk);
+        const common::file_entry* entry = nullptr;
+        const common::file_entry* before = nullptr;
+        for (const common::file_entry& e : list.entries()) {
+          entry = e.name() == listed ? &e : entry;
+          before = e.name() == "before.obj" ? &e : before;
+        }
+        ASSERT_TRUE(entry != nullptr && before != nullptr)
+            << ::testing::PrintToString(testing::describe(list));
+        if (!ids_trusted) {
+          std::optional<common::dir_identity> id = list.dir(entry->dir()).identity;
+          ASSERT_TRUE(id.has_value());
+          id->ids = common::listed_ids::unreliable;
+          list.set_identity(entry->dir(), id);
+        }
+        if (listed_goes) {
+          on_host("rm " + quoted(base, "T/" + listed));
+        }
+        disk->delete_file(list, *before);
+        disk->delete_file(list, *entry);
+        EXPECT_FALSE(base.exists("T/before.obj"));
+        EXPECT_EQ(base.read(std::string("T/") + c.stays), "stays");
+        EXPECT_FALSE(testing::run_on_host("test -e " + quoted(base, "T/" + listed), host_timeout));
+        on_host("rm -rf " + quoted(base, "T"));
+      }
+    }
+  }
 }
 
 TEST_F(Win32Links, TheStartAndTheChainAreHeldAgainstRenaming) {

@@ -279,6 +279,64 @@ TEST(Driver, TheLinksItWasStartedAndConfiguredByAreGuarded) {
   EXPECT_FALSE(h.disk.exists("tool/junk"));
 }
 
+// Links anywhere on the way, not only at the end: a directory of the path that is a link, a
+// link to a link, and the path that the search path found for a program named by its bare
+// name.
+TEST(Driver, EveryLinkOnTheWayToItsFilesIsGuarded) {
+  struct chain_case {
+    const char* name;
+    const char* argv0;
+    const char* started;  // the path the system executed
+    std::vector<std::pair<const char*, const char*>> links;
+  };
+  const chain_case cases[] = {
+      {"the configuration through a link to a link",
+       "D/tool/morvastel",
+       "",
+       {{"tool/morvastel.txt", "../mid"}, {"mid", "real/morvastel.txt"}}},
+      {"the program's directory a link", "D/tool/morvastel", "", {{"tool", "real"}}},
+      {"by its bare name through a linked directory",
+       "morvastel",
+       "D/tool/morvastel",
+       {{"tool", "real"}}},
+  };
+  for (const chain_case& c : cases) {
+    harness h;
+    h.disk.add_file("real/morvastel");
+    h.disk.add_file("real/morvastel.txt");
+    h.disk.add_file("junk");
+    for (const auto& [link, text] : c.links) {
+      h.disk.add_link(link).link_text = text;
+    }
+    h.disk.inputs["D/tool/morvastel.txt"] = "!\n";
+    h.disk.inputs["D/real/morvastel.txt"] = "!\n";
+    h.services.real_executable = "D/real/morvastel";
+    h.services.started_path = c.started;
+    h.run({c.argv0, "D"});
+    for (const auto& [link, text] : c.links) {
+      EXPECT_TRUE(h.disk.exists(link)) << c.name << ": " << link;
+    }
+    EXPECT_FALSE(h.disk.exists("junk")) << c.name;
+  }
+}
+
+// Where the platform cannot tell where the program is, it could keep itself by name only
+// and would read a configuration from wherever it was started: it does nothing.
+TEST(Driver, AProgramThatCannotTellWhereItLiesDoesNothing) {
+  harness h;
+  h.disk.add_file("a.obj");
+  h.disk.inputs["morvastel.txt"] = "!\n";
+  h.services.real_executable.clear();
+  const program_result r = h.run({"morvastel", "D"});
+  EXPECT_FALSE(r.wait);
+  EXPECT_EQ(r.exit_status, 1);
+  EXPECT_EQ(h.out.text(), "");
+  EXPECT_EQ(h.err.text(),
+            "morvastel: cannot tell where this program lies, so it could neither keep itself "
+            "nor find its configuration: nothing is done\n");
+  EXPECT_TRUE(h.disk.calls.empty());
+}
+
 TEST(Driver, TheRunningImageIsGuardedWhereverItsPathLeads) {
   harness h;
   const auto& running = h.disk.add_file("tool/old");

@@ -32,8 +32,9 @@ struct harness {
   fake_disk disk{"D"};
   testing::string_console out;
   testing::string_console err;
-  program_services services{disk,          out,          err, &zero_ticks, common::posix_syntax,
-                            std::string{}, std::nullopt, ""};
+  program_services services{
+      disk,         out, err, &zero_ticks, common::posix_syntax, "/opt/morvastel-preview",
+      std::nullopt, ""};
 };
 
 // The same tree on every fake: sources, outputs, an empty directory whose name a pattern
@@ -525,6 +526,21 @@ TEST(Preview, ADirThatCannotBeListedIsStatusOne) {
   EXPECT_EQ(run_preview({"/opt/morvastel-preview", "E"}, h.services), 1);
   EXPECT_EQ(h.out.text(), "");
   EXPECT_EQ(h.err.text(), "morvastel-preview: E: No such file or directory\n");
+}
+
+// Without its own location the preview cannot tell what the cleaner beside it keeps: it
+// shows nothing rather than a list that holds the programs.
+TEST(Preview, APreviewThatCannotTellWhereItLiesShowsNothing) {
+  harness h;
+  add_tree(h.disk);
+  h.disk.inputs["morvastel.txt"] = "!\n";
+  h.services.real_executable.clear();
+  EXPECT_EQ(run_preview({"morvastel-preview", "D"}, h.services), 1);
+  EXPECT_EQ(h.out.text(), "");
+  EXPECT_EQ(h.err.text(),
+            "morvastel-preview: cannot tell where this program lies, so it could neither keep "
+            "itself nor find its configuration: nothing is done\n");
+  EXPECT_TRUE(h.disk.calls.empty());
 }
 
 // The cleaner never deletes the preview installed beside it, under any name.

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <new>
 
+#include "common/link_walk.hpp"
+
 namespace morvastel::testing {
 
 using platform::entry_kind;
@@ -347,6 +349,25 @@ std::optional<common::file_identity> fake_disk::entry_identity_of(const std::str
     return std::nullopt;
   }
   return common::file_identity{device, n->id};
+}
+
+std::vector<common::file_identity> fake_disk::links_on_path(const std::string& path) {
+  record(call_kind::asked_links, path);
+  using answer = common::link_answer<char>;
+  // The fake's paths are relative ones that begin with its root's name.
+  return common::walk_links(std::string_view(path), syntax_,
+                            [&](const std::string& prefix) {
+                              const node* n = node_at(prefix);
+                              if (n == nullptr) {
+                                return answer{};
+                              }
+                              if (n->kind != entry_kind::link) {
+                                return answer{answer::kind::other};
+                              }
+                              return answer{answer::kind::link,
+                                            common::file_identity{device, n->id}, n->link_text};
+                            })
+      .links;
 }
 
 std::unique_ptr<platform::input_file> fake_disk::open_input(const std::string& path) {

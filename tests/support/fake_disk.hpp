@@ -25,6 +25,7 @@ enum class call_kind : std::uint8_t {
   asked_status,    // status_for_deletion, once per entry
   followed_path,   // identity_of
   asked_entry,     // entry_identity_of
+  asked_links,     // links_on_path
   opened_input,    // open_input
 };
 
@@ -58,6 +59,9 @@ class fake_disk final : public platform::disk_interface {
     std::uint64_t size{};
     std::uint64_t birth{};                  // when a directory was made; 0: not kept
     std::optional<std::uint64_t> target{};  // the id of the file a link leads to
+    // What a link holds, a path from its own directory or from the disk's root (where it
+    // starts with the root's name), for links_on_path; empty: it cannot be read.
+    std::string link_text{};
   };
 
   explicit fake_disk(std::string root, common::path_syntax syntax = common::posix_syntax);
@@ -109,6 +113,7 @@ class fake_disk final : public platform::disk_interface {
                            std::span<platform::deletion_status> out) override;
   std::optional<common::file_identity> identity_of(const std::string& path) override;
   std::optional<common::file_identity> entry_identity_of(const std::string& path) override;
+  std::vector<common::file_identity> links_on_path(const std::string& path) override;
   std::unique_ptr<platform::input_file> open_input(const std::string& path) override;
 
   static constexpr std::uint64_t device = 7;

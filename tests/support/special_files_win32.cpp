@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/win32/ntdll.hpp"
 #include "support/special_files.hpp"
 
 namespace morvastel::testing {
@@ -74,17 +75,7 @@ bool undeletable_file::active() const {
 
 namespace {
 
-// The mount-point form of the reparse data (REPARSE_DATA_BUFFER, which mingw's user-mode
-// headers do not declare).
-struct mount_point_header {
-  DWORD tag;
-  WORD data_length;
-  WORD reserved;
-  WORD substitute_offset;
-  WORD substitute_length;
-  WORD print_offset;
-  WORD print_length;
-};
+using mount_point_header = platform::win32::reparse_header;
 
 bool set_mount_point(const fs::path& link, const fs::path& target) {
   const std::wstring print = fs::absolute(target).wstring();

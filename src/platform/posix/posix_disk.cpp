@@ -19,6 +19,7 @@
 #include "platform/disk_interface.hpp"
 #include "platform/level_chain.hpp"
 #include "platform/posix/deletion_check.hpp"
+#include "platform/posix/path_links.hpp"
 #include "platform/posix/stat_identity.hpp"
 
 namespace morvastel::platform {
@@ -434,6 +435,10 @@ class posix_disk final : public disk_interface {
       return std::nullopt;
     }
     return identity_from(st);
+  }
+
+  std::vector<common::file_identity> links_on_path(const std::string& path) override {
+    return walk_posix_path(path).links;
   }
 
   std::unique_ptr<input_file> open_input(const std::string& path) override {

@@ -1,3 +1,6 @@
+#ifdef __linux__
+#include <sys/auxv.h>
+#endif
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -7,8 +10,10 @@
 
 #include <climits>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "platform/posix/path_links.hpp"
 #include "platform/posix/stat_identity.hpp"
 #include "platform/system.hpp"
 
@@ -35,20 +40,45 @@ command_line read_command_line(int argc, char** argv) {
   return command_line{std::vector<std::string>(argv, argv + argc), true};
 }
 
-std::string executable_path() {
-  // Linux only: other systems have no /proc/self/exe and get the empty answer, on which the
-  // caller falls back to the name it was started by.
-  std::vector<char> buffer(256);
-  for (;;) {
-    const ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
-    if (n < 0) {
-      return {};
-    }
-    if (static_cast<std::size_t>(n) < buffer.size()) {
-      return std::string(buffer.data(), static_cast<std::size_t>(n));
-    }
-    buffer.resize(buffer.size() * 2);
+namespace {
+
+// The path the kernel executed, as given to execve; empty where it is not known.
+std::string executed_path() {
+#ifdef __linux__
+  const auto* path = reinterpret_cast<const char*>(::getauxval(AT_EXECFN));
+  if (path != nullptr) {
+    return path;
   }
+#endif
+  return {};
+}
+
+// A program started from a descriptor (fexecve) was executed as /dev/fd/N: a name that leads
+// to the file only while that descriptor is open, through /proc, and to nothing after.
+bool is_descriptor_path(std::string_view path) {
+  return path.starts_with("/dev/fd/");
+}
+
+}  // namespace
+
+std::string executable_path() {
+  // Linux only: /proc/self/exe leads to the running program wherever it was started from.
+  if (std::string proc = link_text("/proc/self/exe"); !proc.empty()) {
+    return proc;
+  }
+  // Without /proc (a chroot, a container): the path the kernel executed, resolved from the
+  // starting directory (this program never leaves it) through its links. Where that is
+  // unknown too, the answer is empty, and the program refuses to run rather than guess.
+  const std::string executed = executed_path();
+  if (executed.empty() || is_descriptor_path(executed)) {
+    return {};
+  }
+  return walk_posix_path(executed).resolved;
+}
+
+std::string started_path() {
+  std::string executed = executed_path();
+  return is_descriptor_path(executed) ? std::string() : executed;
 }
 
 std::optional<common::file_identity> running_image_identity() {

@@ -2,39 +2,92 @@
 
 #include <optional>
 
+#include "platform/win32/find_files.hpp"
+#include "platform/win32/held_dir.hpp"
 #include "platform/win32/ntdll.hpp"
 
 namespace morvastel::platform::win32 {
 namespace {
 
-using open_file = LONG(WINAPI*)(HANDLE*, ACCESS_MASK, object_attributes*, io_status*, ULONG, ULONG);
+// What the directory open as `dir` lists under `name` exactly, asked through a handle of its
+// own: a directory handle takes the name to look for at its first query only, on Windows as
+// under wine, and answers every later one by that first name.
+std::optional<named_entry> listed_now(nt_open_file open, HANDLE dir, std::wstring_view name) {
+  // No name, relative to the directory: the directory itself, opened again.
+  counted_wide none{0, 0, L""};
+  object_attributes attributes{sizeof(object_attributes), dir, &none, 0, nullptr, nullptr};
+  io_status status{};
+  HANDLE again = nullptr;
+  if (open(&again, FILE_LIST_DIRECTORY | SYNCHRONIZE, &attributes, &status,
+           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+           file_directory_file | file_synchronous_io_nonalert) < 0) {
+    return std::nullopt;
+  }
+  const owned_handle held(again);
+  return entry_named(held.get(), name);
+}
 
-constexpr ULONG file_non_directory_file = 0x00000040;
-constexpr ULONG file_synchronous_io_nonalert = 0x00000020;
-constexpr ULONG file_delete_on_close = 0x00001000;
-constexpr ULONG file_open_reparse_point = 0x00200000;
+// Whether the file open as `file` is the one the listing found as `name`.
+bool is_listed_file(nt_open_file open, HANDLE dir, HANDLE file, std::wstring_view name,
+                    std::uint64_t listed_id) {
+  const std::optional<std::uint64_t> id = file_index_of(file);
+  if (!id) {
+    return false;
+  }
+  if (listed_id != 0) {
+    return *id == listed_id;
+  }
+  // The entry of that very name, asked after the open: while the handle holds the file, a
+  // name that is the file's own now was no other file's when it opened.
+  const std::optional<named_entry> named = listed_now(open, dir, name);
+  return named && named->id == *id;
+}
 
 }  // namespace
 
-bool delete_below(HANDLE dir, std::wstring_view name) {
-  static const auto open = ntdll_function<open_file>("NtOpenFile");
+void delete_below(HANDLE dir, std::wstring_view name, std::uint64_t listed_id) {
+  static const auto open = ntdll_function<nt_open_file>("NtOpenFile");
+  static const auto set = ntdll_function<nt_file_information>("NtSetInformationFile");
   std::optional<counted_wide> wide = counted(name);
-  if (open == nullptr || name.empty() || !wide) {
-    return false;
+  if (open == nullptr || set == nullptr || name.empty() || !wide) {
+    return;
   }
   // Not OBJ_CASE_INSENSITIVE: the name as the walk listed it, where the system lets the case
-  // count, and never one that differs from it in case only.
+  // count. Where it does not (Windows by default, and wine for a name that is gone), the
+  // check below tells the file from its twin.
   object_attributes attributes{sizeof(object_attributes), dir, &*wide, 0, nullptr, nullptr};
   io_status status{};
   HANDLE file = nullptr;
-  // The link itself, never a directory; gone when the handle closes, as DeleteFileW does.
+  // The link itself, never a directory. Without delete-on-close, which no later call could
+  // take back: the disposition is set once the file is known to be the listed one.
+  if (open(&file, DELETE | FILE_READ_ATTRIBUTES | SYNCHRONIZE, &attributes, &status,
+           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+           file_non_directory_file | file_open_reparse_point | file_synchronous_io_nonalert) < 0) {
+    return;
+  }
+  if (is_listed_file(open, dir, file, name, listed_id)) {
+    BOOLEAN remove = TRUE;
+    set(file, &status, &remove, sizeof remove, file_disposition_information);
+  }
+  ::CloseHandle(file);
+}
+
+void delete_below_unchecked(HANDLE dir, std::wstring_view name) {
+  static const auto open = ntdll_function<nt_open_file>("NtOpenFile");
+  std::optional<counted_wide> wide = counted(name);
+  if (open == nullptr || name.empty() || !wide) {
+    return;
+  }
+  object_attributes attributes{sizeof(object_attributes), dir, &*wide, 0, nullptr, nullptr};
+  io_status status{};
+  HANDLE file = nullptr;
+  // The link itself, never a directory; gone when the handle closes.
   if (open(&file, DELETE | SYNCHRONIZE, &attributes, &status,
            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
            file_non_directory_file | file_open_reparse_point | file_delete_on_close |
                file_synchronous_io_nonalert) >= 0) {
     ::CloseHandle(file);
   }
-  return true;
 }
 
 }  // namespace morvastel::platform::win32

@@ -5,12 +5,6 @@
 namespace morvastel::platform::win32 {
 namespace {
 
-using open_file = LONG(WINAPI*)(HANDLE*, ACCESS_MASK, object_attributes*, io_status*, ULONG, ULONG);
-
-constexpr ULONG file_non_directory_file = 0x00000040;
-constexpr ULONG file_synchronous_io_nonalert = 0x00000020;
-constexpr ULONG file_open_reparse_point = 0x00200000;
-
 constexpr auto status_access_denied = static_cast<LONG>(0xC0000022);
 constexpr auto status_object_name_not_found = static_cast<LONG>(0xC0000034);
 constexpr auto status_object_path_not_found = static_cast<LONG>(0xC000003A);
@@ -33,19 +27,7 @@ obstacle obstacle_of_status(LONG status) {
       return obstacle::not_permitted;
     case status_cannot_delete:
       return obstacle::read_only;
-    default:
-      return obstacle::in_use;
-  }
-}
-
-obstacle obstacle_of_error(DWORD error) {
-  switch (error) {
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-    case ERROR_DELETE_PENDING:
-      return obstacle::gone;
-    case ERROR_ACCESS_DENIED:
-      return obstacle::not_permitted;
+    case status_sharing_violation:  // held without delete sharing
     default:
       return obstacle::in_use;
   }
@@ -79,36 +61,22 @@ deletion_status deletion_status_from(std::uint32_t attributes, std::uint64_t byt
   return status;
 }
 
-std::optional<obstacle> deletion_open_below(HANDLE dir, std::wstring_view name) {
-  static const auto open = ntdll_function<open_file>("NtOpenFile");
+obstacle deletion_open_below(HANDLE dir, std::wstring_view name) {
+  static const auto open = ntdll_function<nt_open_file>("NtOpenFile");
   std::optional<counted_wide> wide = counted(name);
-  if (open == nullptr) {
-    return std::nullopt;
-  }
-  if (name.empty() || !wide) {
-    return obstacle::unreachable;
+  if (open == nullptr || name.empty() || !wide) {
+    return obstacle::unreachable;  // nor does the deletion reach it
   }
   // The name as the walk listed it, its case counting where the system lets it.
   object_attributes attributes{sizeof(object_attributes), dir, &*wide, 0, nullptr, nullptr};
   io_status io{};
   HANDLE file = nullptr;
   const LONG status =
-      open(&file, DELETE | SYNCHRONIZE, &attributes, &io,
+      open(&file, DELETE | FILE_READ_ATTRIBUTES | SYNCHRONIZE, &attributes, &io,
            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
            file_non_directory_file | file_open_reparse_point | file_synchronous_io_nonalert);
   if (status < 0) {
     return obstacle_of_status(status);
-  }
-  ::CloseHandle(file);
-  return obstacle::none;
-}
-
-obstacle deletion_open_at(const std::wstring& path) {
-  const HANDLE file =
-      ::CreateFileW(path.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-  if (file == INVALID_HANDLE_VALUE) {
-    return obstacle_of_error(::GetLastError());
   }
   ::CloseHandle(file);
   return obstacle::none;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -22,11 +21,8 @@ deletion_status deletion_status_from(std::uint32_t attributes, std::uint64_t byt
 // as the deletion opens it: the link itself, no directory, every sharing offered. A handle of
 // another process that does not share deletion (a debugger's ".pdb", an IDE's ".ncb") makes
 // the open fail, and the deletion with it, where the attributes tell nothing. The file is
-// closed at once, untouched. `none` where it opens; nullopt where the system lacks the
-// relative open (then nothing was tried).
-std::optional<obstacle> deletion_open_below(HANDLE dir, std::wstring_view name);
-
-// The same by the path that reaches the entry.
-obstacle deletion_open_at(const std::wstring& path);
+// closed at once, untouched. `none` where it opens; where the system lacks the relative open,
+// which the deletion needs too, `unreachable`.
+obstacle deletion_open_below(HANDLE dir, std::wstring_view name);
 
 }  // namespace morvastel::platform::win32

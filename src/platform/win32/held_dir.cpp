@@ -12,21 +12,6 @@ bool is_real_directory(DWORD attributes) {
          (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
 }
 
-using query_information_file = LONG(WINAPI*)(HANDLE, io_status*, void*, ULONG, int);
-constexpr int file_internal_information = 6;
-
-// Asked for the file's index alone (FileInternalInformation), it skips the volume lookup that
-// makes GetFileInformationByHandle cost about 0.2 ms a call under wine.
-std::optional<std::uint64_t> file_index_of(HANDLE h) {
-  static const auto query = ntdll_function<query_information_file>("NtQueryInformationFile");
-  io_status status{};
-  LARGE_INTEGER index{};
-  if (query == nullptr || query(h, &status, &index, sizeof index, file_internal_information) < 0) {
-    return std::nullopt;
-  }
-  return static_cast<std::uint64_t>(index.QuadPart);
-}
-
 // Attributes only: the file may be open, even without any sharing, and still be asked.
 owned_handle open_to_identify(const std::wstring& path, bool follow_links) {
   const DWORD flags =

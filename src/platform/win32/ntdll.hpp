@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -43,12 +44,53 @@ struct object_attributes {
   void* security_quality_of_service;
 };
 
+// REPARSE_DATA_BUFFER as a junction's and a symbolic link's begin: the tag and the data's
+// length, then the offsets and lengths in bytes of the substitute and the print name in the
+// names that follow (a symbolic link's flags, a ULONG, come first).
+struct reparse_header {
+  DWORD tag;
+  WORD data_length;
+  WORD reserved;
+  WORD substitute_offset;
+  WORD substitute_length;
+  WORD print_offset;
+  WORD print_length;
+};
+
 // The ntdll export `name` as a function of type `Function`; nullptr where there is none.
 template <class Function>
 Function ntdll_function(const char* name) {
   const HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
   const FARPROC found = ntdll == nullptr ? nullptr : ::GetProcAddress(ntdll, name);
   return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(found));
+}
+
+// NtOpenFile, and NtQueryInformationFile and NtSetInformationFile, which share their form.
+using nt_open_file = LONG(WINAPI*)(HANDLE*, ACCESS_MASK, object_attributes*, io_status*, ULONG,
+                                   ULONG);
+using nt_file_information = LONG(WINAPI*)(HANDLE, io_status*, void*, ULONG, int);
+
+// NtOpenFile's options.
+constexpr ULONG file_directory_file = 0x00000001;
+constexpr ULONG file_synchronous_io_nonalert = 0x00000020;
+constexpr ULONG file_non_directory_file = 0x00000040;
+constexpr ULONG file_delete_on_close = 0x00001000;
+constexpr ULONG file_open_reparse_point = 0x00200000;
+
+// The information classes asked or set.
+constexpr int file_internal_information = 6;
+constexpr int file_disposition_information = 13;
+
+// The file's index on its volume (FileInternalInformation) alone: without the volume lookup
+// that makes GetFileInformationByHandle cost about 0.2 ms a call under wine.
+inline std::optional<std::uint64_t> file_index_of(HANDLE h) {
+  static const auto query = ntdll_function<nt_file_information>("NtQueryInformationFile");
+  io_status status{};
+  LARGE_INTEGER index{};
+  if (query == nullptr || query(h, &status, &index, sizeof index, file_internal_information) < 0) {
+    return std::nullopt;
+  }
+  return static_cast<std::uint64_t>(index.QuadPart);
 }
 
 }  // namespace morvastel::platform::win32

@@ -27,6 +27,8 @@
 #include "platform/win32/exact_path.hpp"
 #include "platform/win32/find_files.hpp"
 #include "platform/win32/held_dir.hpp"
+#include "platform/win32/name_twins.hpp"
+#include "platform/win32/path_links.hpp"
 #include "platform/win32/under_wine.hpp"
 #include "platform/win32/volume_root.hpp"
 #include "platform/win32/windows_api.hpp"
@@ -138,6 +140,7 @@ class win32_disk final : public disk_interface {
       if (const std::wstring* path = d->address.path()) {
         if (!options_.asks_status) {
           finder_.list(d->dir.handle.get(), *path, out);
+          twins_.note_listing(d->dir.id.id.inode, out);
           return;
         }
         files_.clear();
@@ -181,11 +184,12 @@ class win32_disk final : public disk_interface {
         !dir->address->reaches(win32::form_of_name(name_), name_.size())) {
       return;
     }
-    if (!win32::delete_below(dir->handle, name_) && dir->address->path_of(name_, path_)) {
-      // Where the system has no relative open: by the path, which the held chain keeps
-      // leading where the walk saw it.
-      ::DeleteFileW(path_.c_str());
+    const std::optional<common::dir_identity>& listed = list.dir(entry.dir()).identity;
+    if (listed && !twins_.may_open_another(listed->id.inode, entry.name())) {
+      win32::delete_below_unchecked(dir->handle, name_);
+      return;
     }
+    win32::delete_below(dir->handle, name_, trusted_id(list, entry));
   }
 
   std::optional<common::file_identity> identity_at(const common::file_list& list,
@@ -265,6 +269,12 @@ class win32_disk final : public disk_interface {
     return {win32::identity_of_path(wide, true), entry ? std::optional(entry->id) : std::nullopt};
   }
 
+  std::vector<common::file_identity> links_on_path(const std::string& path) override {
+    std::wstring wide;
+    return win32::widen_path(path, wide) ? win32::reparse_points_on_path(wide)
+                                         : std::vector<common::file_identity>{};
+  }
+
   std::unique_ptr<input_file> open_input(const std::string& path) override {
     std::wstring wide;
     return win32::widen_path(path, wide) ? win32::open_config_input(wide) : nullptr;
@@ -326,6 +336,13 @@ class win32_disk final : public disk_interface {
     }
   }
 
+  // The id the listing gave `entry`, where its directory's listing gives the files' own ids;
+  // 0 where the deletion must ask the directory for the name instead.
+  static std::uint64_t trusted_id(const common::file_list& list, const common::file_entry& entry) {
+    const std::optional<common::dir_identity>& dir = list.dir(entry.dir()).identity;
+    return dir && dir->ids != common::listed_ids::unreliable ? entry.id() : 0;
+  }
+
   // The path by which the entry is reached while the chain holds its directories; nullptr
   // where a directory on the way failed its check or no path reaches the entry as listed.
   const std::wstring* path_of(const common::file_list& list, const common::file_entry& entry) {
@@ -338,7 +355,7 @@ class win32_disk final : public disk_interface {
   }
 
   // Whether the entry opens for deletion now, reached as delete_file reaches it: relative to
-  // its held directory, by the path where the system has no relative open.
+  // its held directory.
   obstacle open_for_deletion(const common::file_list& list, const common::file_entry& entry) {
     const std::optional<win32::dir_chain::reached> dir = chain_.reach_held(list, entry.dir());
     if (!dir) {
@@ -348,11 +365,7 @@ class win32_disk final : public disk_interface {
         !dir->address->reaches(win32::form_of_name(name_), name_.size())) {
       return obstacle::unreachable;
     }
-    if (const std::optional<obstacle> why = win32::deletion_open_below(dir->handle, name_)) {
-      return *why;
-    }
-    return dir->address->path_of(name_, path_) ? win32::deletion_open_at(path_)
-                                               : obstacle::unreachable;
+    return win32::deletion_open_below(dir->handle, name_);
   }
 
   // A file as a listing found it: which directory's listing, and the file's id there.
@@ -374,6 +387,8 @@ class win32_disk final : public disk_interface {
   };
 
   disk_options options_;
+  // Which listed names need the deletion's check that a name opened its own file.
+  win32::name_twins twins_;
   std::vector<win32::listed_file> files_;  // kept for its buffer
   std::unordered_map<listed_key, listed_status, listed_key_hash> listed_;
   win32::dir_finder finder_;

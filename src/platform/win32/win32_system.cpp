@@ -67,6 +67,11 @@ std::string executable_path() {
   return dir + name;
 }
 
+// The module's path is the path it was started by: executable_path() is that path already.
+std::string started_path() {
+  return {};
+}
+
 extern "C" {
 // msvcrt's own reading of the wide command line, by the rules that made `argv`.
 struct wide_startup_info {
