@@ -39,6 +39,20 @@ std::string quoted(std::string_view text) {
   return q;
 }
 
+// `line` with each run of `written` as one `meant`: backslashes doubled as a string literal
+// doubles them ("S\\x.obj") stand for one separator, and the walk joins names with one.
+std::string separated_by(std::string_view line, char written, char meant) {
+  std::string out;
+  for (const char c : line) {
+    if (c != written) {
+      out.push_back(c);
+    } else if (out.empty() || out.back() != meant) {
+      out.push_back(meant);
+    }
+  }
+  return out;
+}
+
 std::string_view protected_suffix_of(std::string_view text) {
   const auto& table = common::protected_suffixes;
   const auto* it = std::find_if(table.begin(), table.end(),
@@ -82,12 +96,21 @@ std::optional<std::string> warning_for(const std::string& line, line_meaning mea
     return quoted(line) + " is a literal suffix; did you mean " + quoted(rest) + "?";
   }
   if (!syntax.backslash_too && line.find('\\') != std::string::npos) {
-    std::string slashed = line;
-    std::replace(slashed.begin(), slashed.end(), '\\', '/');
     return quoted(line) + " holds a backslash, but paths here are joined with \"/\"; did you " +
-           "mean " + quoted(slashed) + "?";
+           "mean " + quoted(separated_by(line, '\\', '/')) + "?";
+  }
+  // Names never hold "/" there: only DIR itself, as the user typed it, could.
+  if (syntax.separator == '\\' && line.find('/') != std::string::npos) {
+    return quoted(line) + " holds a slash, but paths here are joined with \"\\\"; did you " +
+           "mean " + quoted(separated_by(line, '/', '\\')) + "?";
   }
   return std::nullopt;
+}
+
+// What a file without a single suffix does, which no one line says.
+std::string warning_without_suffixes(common::deletion_mode mode) {
+  return mode == common::KEEP_LISTED ? "a keep list without suffixes deletes every unprotected file"
+                                     : "no suffixes: nothing would be deleted";
 }
 
 }  // namespace
@@ -112,6 +135,9 @@ std::vector<config_warning> check_configuration(std::string_view bytes,
     if (auto text = warning_for(line, meaning, syntax, form == common::text_form::utf8_marked)) {
       warnings.push_back({number, std::move(*text)});
     }
+  }
+  if (scratch.patterns.empty()) {
+    warnings.push_back({0, warning_without_suffixes(scratch.deletion_mode)});
   }
   return warnings;
 }

@@ -11,7 +11,7 @@ namespace morvastel::config {
 
 // One thing a configuration line does not do that its writer may think it does.
 struct config_warning {
-  std::size_t line;  // counted from 1, as the reader hands the lines out
+  std::size_t line;  // counted from 1, as the reader hands the lines out; 0 for the whole file
   std::string text;  // one line, without its line feed
 };
 
@@ -22,9 +22,11 @@ struct config_warning {
 // - "*" or "?" in a suffix, which match only themselves;
 // - a later "!" line, which is an ordinary suffix, and a "*/" that closes no comment, which
 //   makes its line a suffix;
-// - with `syntax` joining paths by "/" alone, a backslash in a suffix;
+// - with `syntax` joining paths by "/" alone, a backslash in a suffix; with `syntax` joining
+//   them by "\\", a slash;
 // - in a file with the UTF-8 mark, a suffix whose bytes are not UTF-8.
-// A file read as UTF-16 says so first, as its line 1. Does no I/O and changes nothing of how
+// A file read as UTF-16 says so first, as its line 1; a file without a single suffix says
+// last, as its line 0, what it then does in its mode. Does no I/O and changes nothing of how
 // the file is read: the run reads it the same with or without this.
 std::vector<config_warning> check_configuration(std::string_view bytes, common::path_syntax syntax);
 

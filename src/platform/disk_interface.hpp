@@ -66,7 +66,8 @@ struct dir_listing {
 enum class obstacle : std::uint8_t {
   none,            // it can go
   gone,            // it is no longer there, or its directory is not the listed one
-  in_use,          // something is mounted on it: its removal fails as busy
+  in_use,          // something is mounted on it: its removal fails as busy; on Windows
+                   // another process holds it open without sharing its deletion
   not_permitted,   // the user may not remove entries of its directory (no write access; a
                    // sticky directory of another owner, for a file of another owner)
   read_only,       // a read-only file system, an immutable or append-only file; on Windows a
@@ -169,7 +170,9 @@ class disk_interface {
   // For each of `entries` of `list`, given in list order, whether the deletion could remove
   // it now, which file it is and how large, into `out` (as many): from one status query of the
   // entry where the platform allows (a link is not followed) and what is known of its
-  // directory. Asked many at a time, so that a platform can ask in parallel. Changes nothing.
+  // directory; on Windows, where only an open tells whether another process holds the file
+  // without sharing its deletion, one open of it too, closed untouched. Asked many at a time,
+  // so that a platform can ask in parallel. Changes nothing.
   virtual void status_for_deletion(const common::file_list& list,
                                    std::span<const common::file_entry* const> entries,
                                    std::span<deletion_status> out) = 0;

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <utility>
 
+#include "clean/case_slip.hpp"
 #include "clean/selection.hpp"
 #include "config/config_check.hpp"
 #include "config/config_path.hpp"
@@ -126,8 +127,8 @@ class selected_batch {
 void warn(const std::vector<config::config_warning>& warnings, const std::string& path,
           common::console& err) {
   for (const config::config_warning& w : warnings) {
-    err.write(std::string(preview_name) + ": " + path + ": line " + std::to_string(w.line) + ": " +
-              w.text + "\n");
+    const std::string where = w.line == 0 ? "" : "line " + std::to_string(w.line) + ": ";
+    err.write(std::string(preview_name) + ": " + path + ": " + where + w.text + "\n");
   }
 }
 
@@ -156,7 +157,7 @@ int preview(const program_options& options, const std::string& program_path,
                                                                     services.real_executable);
   config::configuration config;
   std::string bytes;
-  const config::config_read read =
+  config::config_read read =
       config::read_configuration(path, services.disk, config, options.quiet ? nullptr : &bytes);
   if (const reading_ending& ending = ending_of(read.status); !ending.preview_may_follow) {
     if (read.status == config::read_status::out_of_memory) {
@@ -171,6 +172,9 @@ int preview(const program_options& options, const std::string& program_path,
   if (!options.quiet) {
     warn(config::check_configuration(bytes, services.syntax), path, services.err);
   }
+  // The cleaner holds its configuration, not the preview's: a file tried with --config, held
+  // open here, would seem held by another program to the question whether it can go.
+  read.file.reset();
 
   clean::selection selection(files, config.patterns, config.deletion_mode, guarded, services.disk);
   path_writer writer(files, services.out, options.null_ends ? '\0' : '\n');
@@ -191,11 +195,22 @@ int preview(const program_options& options, const std::string& program_path,
           writer.write(entry);
         }
       });
+  // Files the patterns pass over only for their letter case: not selected in a delete list,
+  // not kept in a keep list.
+  const clean::verdict slip_verdict = config.deletion_mode == common::DELETE_LISTED
+                                          ? clean::verdict::not_selected
+                                          : clean::verdict::selected;
+  std::size_t slips = 0;
+  std::string first_slip;
   selection.judge_each([&](const common::file_entry& entry, clean::verdict v) {
     if (entry.is_directory()) {
       return;
     }
     ++t.listed;
+    if (!options.quiet && v == slip_verdict &&
+        clean::ends_with_pattern_but_for_case(files, entry, config.patterns) && slips++ == 0) {
+      first_slip = files.path_of(entry);
+    }
     if (v == clean::verdict::kept_as_protected) {
       t.leave(left_out::protected_suffix);
     } else if (v == clean::verdict::kept_for_version_control) {
@@ -208,6 +223,11 @@ int preview(const program_options& options, const std::string& program_path,
   });
   pending.settle();
   services.out.flush();
+  if (slips != 0) {
+    services.err.write(std::string(preview_name) + ": " + std::to_string(slips) +
+                       " files end with a listed suffix in another letter case, such as " +
+                       first_slip + "; suffixes match letter case exactly\n");
+  }
   // A list that did not get out is no list to sum up: run_preview says what became of it.
   if (!options.quiet && services.out.error() == 0) {
     services.err.write(summary_line(t, config.deletion_mode));

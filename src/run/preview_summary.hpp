@@ -15,7 +15,7 @@ enum class left_out : std::uint8_t {
   protected_suffix,  // a source or project file
   version_control,   // in a version-control folder, or a worktree's ".git" file
   read_only,         // a read-only file system, file, or an immutable or append-only file
-  in_use,            // a mount point
+  in_use,            // a mount point; on Windows a file held open without delete sharing
   not_permitted,     // the user may not remove it from its directory
   directory_link,    // Windows: a link to a directory
   unreachable,       // Windows: a name no path reaches as listed

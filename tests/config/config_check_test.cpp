@@ -44,7 +44,7 @@ TEST(ConfigCheck, SaysWhatALineDoesNotDo) {
        ".obj\n\n// c\n.pdb\n.tmp\n.ilk\n.res\n",
        {{7, "\".res\" is a protected suffix and is ignored"}}},
       {"a line ending with one",
-       "  my.cpp\t\r\n",
+       "  my.cpp\t\r\n.obj\n",
        {{1, "\"my.cpp\" ends with the protected suffix \".cpp\" and is ignored"}}},
       {"a wildcard",
        ".obj\n.pdb\n*.obj\n",
@@ -64,12 +64,17 @@ TEST(ConfigCheck, SaysWhatALineDoesNotDo) {
        {{1,
          "\"S\\c.obj\" holds a backslash, but paths here are joined with \"/\"; did you mean "
          "\"S/c.obj\"?"}}},
+      {"backslashes doubled as in a string literal",
+       "S\\\\c.obj\n",
+       {{1,
+         "\"S\\\\c.obj\" holds a backslash, but paths here are joined with \"/\"; did you mean "
+         "\"S/c.obj\"?"}}},
       {"CR LF lines count as lines",
        ".obj\r\n*.pdb\r\n",
        {{2, "\"*.pdb\" is a literal suffix; did you mean \".pdb\"?"}}},
       {"nothing inside a block comment", "/*\n*.obj\n.c\n!\nS\\x\n*/\n.obj\n", {}},
       {"a switch inside a comment leaves the first real one alone", "/*\n!\n*/\n!\n.txt\n", {}},
-      {"a commented wildcard", "// *.obj\n", {}},
+      {"a commented wildcard", "// *.obj\n.obj\n", {}},
       {"blank lines and a plain file", "\n  \n.obj\n!\n.txt\n", {}},
       {"nothing after a Ctrl-Z", ".obj\n\x1a*.c\n", {}},
       {"every line that needs it, in file order",
@@ -86,6 +91,46 @@ TEST(ConfigCheck, ABackslashIsASeparatorOnWindows) {
   EXPECT_TRUE(warnings_of("S\\c.obj\n", common::windows_syntax).empty());
 }
 
+// The mirror of the backslash on POSIX: Windows names never hold "/", so "Debug/atlas.ilk"
+// selects only where DIR itself, as typed, ends in "Debug/".
+TEST(ConfigCheck, ASlashIsNamedOnWindowsOnly) {
+  const std::vector<expected_warning> slashed = {
+      {1,
+       "\"Debug/atlas.ilk\" holds a slash, but paths here are joined with \"\\\"; did you mean "
+       "\"Debug\\atlas.ilk\"?"}};
+  EXPECT_EQ(warnings_of("Debug/atlas.ilk\n", common::windows_syntax), slashed);
+  EXPECT_EQ(warnings_of("Debug//atlas.ilk\n", common::windows_syntax).at(0).text,
+            "\"Debug//atlas.ilk\" holds a slash, but paths here are joined with \"\\\"; did you "
+            "mean \"Debug\\atlas.ilk\"?");
+  EXPECT_TRUE(warnings_of("Debug/atlas.ilk\n").empty());
+}
+
+// What a file without a single suffix does is said once, for the whole file, in its mode:
+// comments, blank lines, the switch and dropped sources leave the list empty.
+TEST(ConfigCheck, AFileWithoutSuffixesSaysWhatItDoes) {
+  const expected_warning nothing{0, "no suffixes: nothing would be deleted"};
+  const expected_warning everything{0,
+                                    "a keep list without suffixes deletes every unprotected file"};
+  const expected_warning dropped{2, "\".c\" is a protected suffix and is ignored"};
+  struct empty_case {
+    std::string bytes;
+    std::vector<expected_warning> warnings;
+  };
+  const empty_case cases[] = {
+      {"", {nothing}},
+      {"// only a comment\n\n  \n/*\n.obj\n*/\n", {nothing}},
+      {"!\n", {everything}},
+      {"!\n.c\n", {dropped, everything}},
+      {"// x\n.c\n", {dropped, nothing}},
+      {".obj\n", {}},
+      {"!\n.keep\n", {}},
+  };
+  for (const empty_case& c : cases) {
+    EXPECT_EQ(warnings_of(c.bytes), c.warnings) << ::testing::PrintToString(c.bytes);
+    EXPECT_EQ(warnings_of(c.bytes, common::windows_syntax), c.warnings);
+  }
+}
+
 // Notepad's "Unicode" is UTF-16: it is read decoded, which the check says first, and its
 // lines are then judged as any others.
 TEST(ConfigCheck, AUtf16FileIsSaidToBeReadAsSuch) {
@@ -99,7 +144,8 @@ TEST(ConfigCheck, AUtf16FileIsSaidToBeReadAsSuch) {
   const utf16_case cases[] = {
       {"\xFF\xFE" + testing::utf16le_bytes(u"!\r\n.txt\r\n"), {little}},
       {testing::utf16le_bytes(u"!\r\n*.txt\r\n"), {little, wildcard}},
-      {std::string("\xFE\xFF\0!\0\n", 6), {big}},
+      {std::string("\xFE\xFF\0!\0\n", 6),
+       {big, {0, "a keep list without suffixes deletes every unprotected file"}}},
       {std::string("\0.\0o\0b\0j", 8), {big}},
   };
   for (const utf16_case& c : cases) {

@@ -78,9 +78,9 @@ struct installed_pair {
 };
 
 // Runs the preview and then the cleaner on `root`; the preview's paths must be what the
-// cleaner deleted.
+// cleaner deleted. The preview's standard error goes to `err` where it is given.
 void expect_preview_matches_cleaner(const installed_pair& programs, const std::string& root,
-                                    bool null_ends) {
+                                    bool null_ends, std::string* err = nullptr) {
   const path_set before = files_of(root);
   std::vector<std::string> args{programs.preview};
   if (null_ends) {
@@ -93,6 +93,9 @@ void expect_preview_matches_cleaner(const installed_pair& programs, const std::s
   EXPECT_EQ(files_of(root), before) << "the preview changed the tree";
   const path_set shown = printed(p.out(), null_ends ? std::string(1, '\0') : newline);
   EXPECT_EQ(p.err().rfind("morvastel-preview: ", 0), 0U) << p.err();
+  if (err != nullptr) {
+    *err = p.err();
+  }
 
   run_until_idle(programs.cleaner, root);
   const path_set after = files_of(root);
@@ -237,6 +240,33 @@ TEST(PreviewAgainstCleaner, ATriedConfigurationAndARenamedPreviewAreShown) {
   EXPECT_TRUE(fs::exists(programs.cleaner.config_path()));
 }
 
+// A name in another letter case than its suffix, as Visual C++ wrote "STDAFX.OBJ", is neither
+// shown nor deleted by the delete list ".obj", nor kept by the keep list ".txt": the preview
+// names one such file and how many there are.
+TEST(PreviewAgainstCleaner, ASuffixInAnotherLetterCaseIsSaid) {
+  struct case_case {
+    const char* config;
+    const char* slip;
+  };
+  for (const case_case c :
+       {case_case{".obj\n", "STDAFX.OBJ"}, case_case{"!\n.txt\n", "README.TXT"}}) {
+    SCOPED_TRACE(c.config);
+    temp_tree home;
+    temp_tree tree;
+    for (const char* f : {"a.obj", "STDAFX.OBJ", "notes.txt", "README.TXT"}) {
+      tree.file(f, "data");
+    }
+    const installed_pair programs(home.root(), c.config);
+    std::string err;
+    expect_preview_matches_cleaner(programs, tree.str(), false, &err);
+    const std::string said =
+        "morvastel-preview: 1 files end with a listed suffix in another "
+        "letter case, such as " +
+        tree.at(c.slip).string() + "; suffixes match letter case exactly" + newline;
+    EXPECT_EQ(err.rfind(said, 0), 0U) << err;
+  }
+}
+
 // On a tree of "a.obj" and `kept`, a file that the cleaner cannot remove, with the delete list
 // ".obj": the preview shows a.obj alone and names `reason` in its summary, and the cleaner
 // then deletes a.obj and leaves `kept`.
@@ -296,19 +326,34 @@ TEST(PreviewAgainstCleaner, AMountPointIsNotShown) {
   EXPECT_TRUE(outside.exists("over.obj"));
 }
 
-// A file the system keeps (immutable on Linux, read-only on Windows) is not shown; the
-// cleaner passes it over.
+// A file the system keeps (immutable on Linux, read-only on Windows) is not shown, nor on
+// Windows one that another process holds open without sharing its deletion, as a debugger
+// holds its ".pdb": the cleaner passes them over.
 TEST(PreviewAgainstCleaner, AFileTheSystemKeepsIsNotShown) {
-  temp_tree tree;
-  tree.file("a.obj", "data");
-  tree.file("stuck.obj", "data");
-  const undeletable_file stuck(tree.at("stuck.obj"),
-                               on_windows ? undeletable_file::means::read_only_attribute
-                                          : undeletable_file::means::immutable_flag);
-  if (!stuck.active()) {
-    GTEST_SKIP() << "the file system or the user cannot make a file undeletable";
+  struct keep_case {
+    undeletable_file::means how;
+    const char* reason;
+    bool windows;
+  };
+  const keep_case cases[] = {
+      {undeletable_file::means::immutable_flag, "1 read-only", false},
+      {undeletable_file::means::read_only_attribute, "1 read-only", true},
+      {undeletable_file::means::held_open, "1 in use", true},
+  };
+  for (const keep_case& c : cases) {
+    if (c.windows != on_windows) {
+      continue;
+    }
+    SCOPED_TRACE(c.reason);
+    temp_tree tree;
+    tree.file("a.obj", "data");
+    tree.file("stuck.obj", "data");
+    const undeletable_file stuck(tree.at("stuck.obj"), c.how);
+    if (!stuck.active()) {
+      GTEST_SKIP() << "the file system or the user cannot make a file undeletable";
+    }
+    expect_left_out(tree, "stuck.obj", c.reason);
   }
-  expect_left_out(tree, "stuck.obj", "1 read-only");
 }
 
 // Runs `command` through the shell, quietly; true where it worked.

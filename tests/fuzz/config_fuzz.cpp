@@ -317,8 +317,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // What the preview says of the same bytes: one line each, of a line that exists.
   for (const common::path_syntax syntax : {common::posix_syntax, common::windows_syntax}) {
     for (const config::config_warning& w : config::check_configuration(raw, syntax)) {
-      require(w.line >= 1 && w.line <= std::max<std::size_t>(1, lines.size()),
+      require(w.line <= std::max<std::size_t>(1, lines.size()),
               "a warning names a line the file does not have");
+      require(w.line >= 1 || config.patterns.empty(),
+              "a warning for the whole file where it has suffixes");
       require(!w.text.empty() && w.text.find('\n') == std::string::npos,
               "a warning is not one line");
     }

@@ -280,6 +280,55 @@ TEST(Preview, WarnsAboutTheConfigurationUnlessQuiet) {
   }
 }
 
+// What the configuration and the tree together do not do as a user may expect: one line each,
+// between the list and the summary for what needs the list, and none with --quiet.
+TEST(Preview, WarnsOfSuffixesInAnotherCaseAndOfAFileWithoutSuffixes) {
+  const std::string slip_line =
+      "morvastel-preview: 2 files end with a listed suffix in another letter case, such as "
+      "D/STDAFX.OBJ; suffixes match letter case exactly\n";
+  struct warning_case {
+    const char* config;
+    std::string out;
+    std::string err_before_summary;
+  };
+  const warning_case cases[] = {
+      {".obj\n", "D/a.obj\n", slip_line},
+      {"!\n.obj\n.txt\n", "D/STDAFX.OBJ\nD/S/b.Obj\n", slip_line},
+      {".pdb\n", "", ""},
+      {"// nothing yet\n", "",
+       "morvastel-preview: /opt/morvastel.txt: no suffixes: nothing would be deleted\n"},
+      {"!\n", "D/a.obj\nD/STDAFX.OBJ\nD/notes.txt\nD/S/b.Obj\n",
+       "morvastel-preview: /opt/morvastel.txt: a keep list without suffixes deletes every "
+       "unprotected file\n"},
+  };
+  for (const warning_case& c : cases) {
+    for (const bool quiet : {false, true}) {
+      SCOPED_TRACE(std::string(c.config) + (quiet ? " -q" : ""));
+      harness h;
+      for (const char* f : {"a.obj", "STDAFX.OBJ", "notes.txt", "S/b.Obj"}) {
+        h.disk.add_file(f);
+      }
+      h.disk.inputs["/opt/morvastel.txt"] = c.config;
+      std::vector<std::string> args{"/opt/morvastel-preview", "D"};
+      if (quiet) {
+        args.emplace_back("-q");
+      }
+      EXPECT_EQ(run_preview(args, h.services), 0);
+      EXPECT_EQ(h.out.text(), c.out);
+      if (quiet) {
+        EXPECT_EQ(h.err.text(), "");
+        continue;
+      }
+      const std::string err = h.err.text();
+      ASSERT_GE(err.size(), c.err_before_summary.size());
+      EXPECT_EQ(err.substr(0, c.err_before_summary.size()), c.err_before_summary);
+      const std::string summary = err.substr(c.err_before_summary.size());
+      EXPECT_EQ(summary.rfind("morvastel-preview: ", 0), 0U) << err;
+      EXPECT_EQ(std::count(summary.begin(), summary.end(), '\n'), 1) << err;
+    }
+  }
+}
+
 TEST(Preview, NullEndsEachPathWithAZeroByte) {
   harness h;
   h.disk.add_file("line\nfeed.obj");

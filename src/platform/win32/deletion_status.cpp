@@ -1,8 +1,39 @@
 #include "platform/win32/deletion_status.hpp"
 
-#include "platform/win32/windows_api.hpp"
+#include "platform/win32/ntdll.hpp"
 
 namespace morvastel::platform::win32 {
+namespace {
+
+constexpr auto status_access_denied = static_cast<LONG>(0xC0000022);
+constexpr auto status_object_name_not_found = static_cast<LONG>(0xC0000034);
+constexpr auto status_object_path_not_found = static_cast<LONG>(0xC000003A);
+constexpr auto status_sharing_violation = static_cast<LONG>(0xC0000043);
+constexpr auto status_delete_pending = static_cast<LONG>(0xC0000056);
+constexpr auto status_file_is_a_directory = static_cast<LONG>(0xC00000BA);
+constexpr auto status_cannot_delete = static_cast<LONG>(0xC0000121);
+
+// What a failed open for deletion means for the deletion, which opens the same way. Any
+// failure not known here leaves the file in place as surely, and is counted as in use: the
+// file is never listed on an answer that is not "it opens".
+obstacle obstacle_of_status(LONG status) {
+  switch (status) {
+    case status_object_name_not_found:
+    case status_object_path_not_found:
+    case status_delete_pending:
+    case status_file_is_a_directory:  // a directory took the file's place since the listing
+      return obstacle::gone;
+    case status_access_denied:
+      return obstacle::not_permitted;
+    case status_cannot_delete:
+      return obstacle::read_only;
+    case status_sharing_violation:  // held without delete sharing
+    default:
+      return obstacle::in_use;
+  }
+}
+
+}  // namespace
 
 deletion_status deletion_status_of(const std::wstring& path) {
   // The attributes by path, which opens nothing: an open of each file is what a listing of
@@ -28,6 +59,27 @@ deletion_status deletion_status_from(std::uint32_t attributes, std::uint64_t byt
     status.why = obstacle::read_only;
   }
   return status;
+}
+
+obstacle deletion_open_below(HANDLE dir, std::wstring_view name) {
+  static const auto open = ntdll_function<nt_open_file>("NtOpenFile");
+  std::optional<counted_wide> wide = counted(name);
+  if (open == nullptr || name.empty() || !wide) {
+    return obstacle::unreachable;  // nor does the deletion reach it
+  }
+  // The name as the walk listed it, its case counting where the system lets it.
+  object_attributes attributes{sizeof(object_attributes), dir, &*wide, 0, nullptr, nullptr};
+  io_status io{};
+  HANDLE file = nullptr;
+  const LONG status =
+      open(&file, DELETE | FILE_READ_ATTRIBUTES | SYNCHRONIZE, &attributes, &io,
+           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+           file_non_directory_file | file_open_reparse_point | file_synchronous_io_nonalert);
+  if (status < 0) {
+    return obstacle_of_status(status);
+  }
+  ::CloseHandle(file);
+  return obstacle::none;
 }
 
 }  // namespace morvastel::platform::win32

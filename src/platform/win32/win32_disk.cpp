@@ -231,12 +231,15 @@ class win32_disk final : public disk_interface {
         if (listed_ids_ != common::listed_ids::unreliable) {
           out[i].identity = common::file_identity{root->id.device, entry.id()};
         }
-        continue;
-      }
-      if (const std::wstring* path = path_of(list, entry)) {
+      } else if (const std::wstring* path = path_of(list, entry)) {
         out[i] = win32::deletion_status_of(*path);
       } else {
         out[i].why = obstacle::unreachable;
+      }
+      // What no attribute tells: whether another process holds the file open without sharing
+      // its deletion. Only an open says, one per file.
+      if (out[i].why == obstacle::none) {
+        out[i].why = open_for_deletion(list, entry);
       }
     }
   }
@@ -349,6 +352,20 @@ class win32_disk final : public disk_interface {
       return nullptr;
     }
     return &path_;
+  }
+
+  // Whether the entry opens for deletion now, reached as delete_file reaches it: relative to
+  // its held directory.
+  obstacle open_for_deletion(const common::file_list& list, const common::file_entry& entry) {
+    const std::optional<win32::dir_chain::reached> dir = chain_.reach_held(list, entry.dir());
+    if (!dir) {
+      return obstacle::gone;  // its directory, or one above, is no longer the listed one
+    }
+    if (!win32::wide_name(list, entry.name(), name_) ||
+        !dir->address->reaches(win32::form_of_name(name_), name_.size())) {
+      return obstacle::unreachable;
+    }
+    return win32::deletion_open_below(dir->handle, name_);
   }
 
   // A file as a listing found it: which directory's listing, and the file's id there.
