@@ -157,7 +157,7 @@ int preview(const program_options& options, const std::string& program_path,
                                                                     services.real_executable);
   config::configuration config;
   std::string bytes;
-  config::config_read read =
+  const config::config_read read =
       config::read_configuration(path, services.disk, config, options.quiet ? nullptr : &bytes);
   if (const reading_ending& ending = ending_of(read.status); !ending.preview_may_follow) {
     if (read.status == config::read_status::out_of_memory) {
@@ -172,9 +172,10 @@ int preview(const program_options& options, const std::string& program_path,
   if (!options.quiet) {
     warn(config::check_configuration(bytes, services.syntax), path, services.err);
   }
-  // The cleaner holds its configuration, not the preview's: a file tried with --config, held
-  // open here, would seem held by another program to the question whether it can go.
-  read.file.reset();
+  // Held, as the cleaner holds its own, until the end: the checks below then have the
+  // cleaner's descriptors, no more. The platform lets a file tried with --config be deleted
+  // while the preview holds it, so that the question whether it can go is not answered by
+  // the preview's own hold.
 
   clean::selection selection(files, config.patterns, config.deletion_mode, guarded, services.disk);
   path_writer writer(files, services.out, options.null_ends ? '\0' : '\n');

@@ -165,11 +165,13 @@ class win32_input_file final : public input_file {
 
 }  // namespace
 
-std::unique_ptr<input_file> open_config_input(const std::wstring& path) {
-  // No delete sharing: while the program holds the file, nobody (the deletion pass
+std::unique_ptr<input_file> open_config_input(const std::wstring& path, config_hold hold) {
+  // Without delete sharing, while the program holds the file nobody (the deletion pass
   // included) can delete or rename it.
-  owned_handle handle(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  const DWORD sharing =
+      FILE_SHARE_READ | FILE_SHARE_WRITE | (hold == config_hold::shared ? FILE_SHARE_DELETE : 0);
+  owned_handle handle(::CreateFileW(path.c_str(), GENERIC_READ, sharing, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!handle.valid()) {
     return nullptr;
   }

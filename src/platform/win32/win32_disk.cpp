@@ -277,7 +277,10 @@ class win32_disk final : public disk_interface {
 
   std::unique_ptr<input_file> open_input(const std::string& path) override {
     std::wstring wide;
-    return win32::widen_path(path, wide) ? win32::open_config_input(wide) : nullptr;
+    // The preview does not hold a file it reads from deletion (config_input.hpp).
+    const auto hold =
+        options_.asks_status ? win32::config_hold::shared : win32::config_hold::from_deletion;
+    return win32::widen_path(path, wide) ? win32::open_config_input(wide, hold) : nullptr;
   }
 
  private:
