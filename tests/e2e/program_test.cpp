@@ -434,27 +434,24 @@ TEST(BuiltProgram, DeletesBuildOutputsByTheSampleBesideIt) {
   EXPECT_TRUE(tree.exists("notes.txt"));
 }
 
-// The sample as it is shipped, installed beside the program: what compilers and Visual C++
-// leave behind goes; sources, the workspace and its options, and what it does not name stay.
-TEST_F(Program, TheSampleDeletesBuildOutputsAndKeepsTheProject) {
-  const std::vector<std::string> outputs = {
-      "a.obj", "b.o", "S/c.pdb", "S/c.ilk", "S/c.idb", "S/x.pch", "S/x.gch", "S/c.sbr", "S/c.bsc",
-      // The Visual C++ 6 IDE and the resource editor.
-      "vc6/atlas.ncb", "vc6/atlas.plg", "vc6/atlas.aps",
-      // IntelliSense, MSBuild's tracking logs, incremental link-time code generation.
-      "ipch/atlas-1/atlas-2.ipch", "Debug/atlas.tlog/CL.read.1.tlog", "Release/atlas.iobj",
-      "Release/atlas.ipdb"};
-  const std::vector<std::string> kept = {"main.cpp",       "notes.txt",     "vc6/atlas.rc",
-                                         "vc6/atlas.dsw",  "vc6/atlas.dsp", "vc6/atlas.opt",
-                                         "Debug/atlas.exe"};
+// The sample as it is shipped, beside the program.
+std::string shipped_sample() {
+  std::ifstream sample(native_path_of(MORVASTEL_SAMPLE_CONFIG), std::ios::binary);
+  EXPECT_TRUE(sample) << MORVASTEL_SAMPLE_CONFIG;
+  return std::string(std::istreambuf_iterator<char>(sample), {});
+}
+
+// Writes each file of both lists, cleans the tree with `config` and checks that exactly the
+// first list went.
+void expect_clean(const installed_program& program, const temp_tree& tree,
+                  const std::string& config, const std::vector<std::string>& outputs,
+                  const std::vector<std::string>& kept) {
   for (const std::vector<std::string>* files : {&outputs, &kept}) {
     for (const std::string& f : *files) {
       tree.file(f);
     }
   }
-  std::ifstream sample(native_path_of(MORVASTEL_SAMPLE_CONFIG), std::ios::binary);
-  ASSERT_TRUE(sample) << MORVASTEL_SAMPLE_CONFIG;
-  program.write_config(std::string(std::istreambuf_iterator<char>(sample), {}));
+  program.write_config(config);
   run_until_idle(program, tree.str());
   for (const std::string& f : outputs) {
     EXPECT_FALSE(tree.exists(f)) << f;
@@ -464,11 +461,73 @@ TEST_F(Program, TheSampleDeletesBuildOutputsAndKeepsTheProject) {
   }
 }
 
+// What compilers and Visual C++ leave behind goes; sources, the workspace and its options,
+// what it does not name, and what its commented-out block for make and CMake trees leaves to
+// the user stay.
+TEST_F(Program, TheSampleDeletesBuildOutputsAndKeepsTheProject) {
+  const std::vector<std::string> outputs = {
+      "a.obj", "b.o", "S/c.pdb", "S/c.ilk", "S/c.idb", "S/x.pch", "S/x.gch", "S/c.sbr", "S/c.bsc",
+      // gcc's and clang's coverage notes and counts.
+      "cov/x.gcno", "cov/x.gcda",
+      // The Visual C++ 6 IDE and the resource editor.
+      "vc6/atlas.ncb", "vc6/atlas.plg", "vc6/atlas.aps",
+      // IntelliSense, MSBuild's tracking logs, incremental link-time code generation.
+      "ipch/atlas-1/atlas-2.ipch", "Debug/atlas.tlog/CL.read.1.tlog", "Release/atlas.iobj",
+      "Release/atlas.ipdb"};
+  const std::vector<std::string> kept = {"main.cpp",        "notes.txt",     "vc6/atlas.rc",
+                                         "vc6/atlas.dsw",   "vc6/atlas.dsp", "vc6/atlas.opt",
+                                         "Debug/atlas.exe", "make/main.d",   "lib/libz.a",
+                                         "lib/libz.so",     "a.out",         "CMakeCache.txt"};
+  expect_clean(program, tree, shipped_sample(), outputs, kept);
+}
+
+// The block for make and CMake trees taken in as its comment says: without its /* and */
+// lines, and on Windows with \ for /. Its lines of explanation stay comments, and its
+// anchored names select the name alone.
+TEST_F(Program, TheSamplesMakeBlockWithoutItsMarkersDeletesWhatItNames) {
+  std::istringstream lines(shipped_sample());
+  std::string config;
+  bool in_block = false;
+  bool found = false;
+  std::string opening;
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.empty() && line.back() == '\r') {
+      line.pop_back();
+    }
+    if (line == "/*") {
+      opening = line;  // held until the next line tells which block it opens
+      continue;
+    }
+    if (!opening.empty()) {
+      in_block = line.rfind("// Make and CMake trees", 0) == 0;
+      found = found || in_block;
+      if (!in_block) {
+        config += opening + "\n";
+      }
+      opening.clear();
+    }
+    if (in_block && line == "*/") {
+      in_block = false;
+      continue;
+    }
+    if (in_block && on_windows && line.rfind("//", 0) != 0) {
+      std::replace(line.begin(), line.end(), '/', '\\');
+    }
+    config += line + "\n";
+  }
+  ASSERT_TRUE(found) << "no block for make and CMake trees";
+  ASSERT_FALSE(in_block) << "its block is not closed";
+  expect_clean(
+      program, tree, config,
+      {"a.out", "sub/a.out", "CMakeCache.txt", "build/CMakeCache.txt", "make/main.d", "lib/libz.a",
+       "lib/libz.so", "a.obj"},
+      {"data.out", "sub/xa.out", "MyCMakeCache.txt", "main.cpp", "notes.txt", "lib/libz.so.1"});
+}
+
 // The sample's opening comment names the protected suffixes, every one and no other, in the
 // order the program tries them.
 TEST(Sample, ItsOpeningCommentNamesTheProtectedSuffixes) {
-  std::ifstream sample(native_path_of(MORVASTEL_SAMPLE_CONFIG), std::ios::binary);
-  ASSERT_TRUE(sample) << MORVASTEL_SAMPLE_CONFIG;
+  std::istringstream sample(shipped_sample());
   std::string comment;
   for (std::string line; std::getline(sample, line) && line.rfind("//", 0) == 0;) {
     comment += line.substr(2) + " ";

@@ -2,12 +2,13 @@
 # The context-menu scripts of the Windows zip, end to end under wine, as a user runs them:
 # from a folder whose name holds blanks, cmd's special characters and a letter outside ASCII,
 # add-to-explorer.cmd twice, the four registry entries read back with reg query, each command
-# run as Explorer runs it (its %1 or %V replaced by a folder), then remove-from-explorer.cmd
-# twice, after which no key of theirs is left.
+# run as Explorer runs it (its %1 or %V replaced by a folder whose name holds them too), the
+# clean entries with answers typed to their question, then remove-from-explorer.cmd twice,
+# after which no key of theirs is left.
 #
 #   explorer_scripts_test.sh WINE_RUN PREFIX TOOL FILE...
 #
-# FILE... are the zip's files (the two programs, morvastel.txt and the two scripts); TOOL is
+# FILE... are the zip's files (the two programs, morvastel.txt and the three scripts); TOOL is
 # the tests' command_line_tool.exe, which hands a command line to process creation as it is.
 set -uo pipefail
 
@@ -38,7 +39,7 @@ windows_path() {
   printf 'Z:%s' "${1//\//\\}"
 }
 
-folder="$scratch/Outils é & (x) de build"
+folder="$scratch/Outils é & (x) ^ de build"
 mkdir -p "$folder"
 cp "$@" "$folder/"
 here="$(windows_path "$folder")\\"
@@ -73,7 +74,7 @@ run_twice add-to-explorer.cmd
 
 declare -A title=([clean]="Clean build outputs with morvastel"
   [preview]="Preview what morvastel deletes")
-declare -A program=([clean]=morvastel.exe [preview]=morvastel-preview.exe)
+system_root="$(wine cmd /c echo %SystemRoot% 2>/dev/null | tr -d '\r')"
 for entry in "${entries[@]}"; do
   kind=${entry##*.}
   placeholder='%1'
@@ -82,60 +83,122 @@ for entry in "${entries[@]}"; do
   if [ "$got" != "${title[$kind]}" ]; then
     fail "$entry shows [$got], not [${title[$kind]}]"
   fi
-  expected="\"$here${program[$kind]}\" \"$placeholder\""
+  # The clean entry's script, through cmd by its full path, without AutoRun commands.
+  expected="\"${here}morvastel-preview.exe\" \"$placeholder\""
+  if [ "$kind" = clean ]; then
+    expected="\"$system_root\\System32\\cmd.exe\" /d /v:off /s /c \"\"${here}ask-and-clean.cmd\" \"$placeholder\"\""
+  fi
   got="$(default_value "$classes\\$entry\\command")"
   if [ "$got" != "$expected" ]; then
     fail "$entry runs [$got], not [$expected]"
   fi
 done
 
-# Runs an entry's command with the folder DIR put in for its placeholder, as Explorer does;
-# sets `out` and `status`.
+# Runs an entry's command with the folder DIR put in for its placeholder, as Explorer does,
+# with the line TYPED on its standard input; sets `out` and `status`.
 run_entry() {
-  local entry=$1 dir=$2 seconds=$3 command
+  local entry=$1 dir=$2 seconds=$3 typed=$4 command
   command="$(default_value "$classes\\$entry\\command")"
-  command="${command//%1/$dir}"
-  command="${command//%V/$dir}"
+  # Quoted, so that bash puts in a "&" of the name as it is, not as the matched text.
+  command="${command//%1/"$dir"}"
+  command="${command//%V/"$dir"}"
   printf '%s' "$command" > "$scratch/command.txt"
-  out="$(wine "$tool" run "$seconds" "$(windows_path "$scratch/command.txt")" 2>&1 | tr -d '\r')"
+  out="$(printf '%s\r\n' "$typed" | "$wine_run" "$prefix" "$tool" run "$seconds" \
+    "$(windows_path "$scratch/command.txt")" 2>&1 | tr -d '\r')"
   status=${PIPESTATUS[0]}
 }
 
+# The cleaned folder's name holds what cmd reads as syntax, outside quotes or in them.
+tree_dir="$scratch/build & ^x (y) é"
+tree="$(windows_path "$tree_dir")"
 make_tree() {
-  rm -rf "$scratch/tree"
-  mkdir -p "$scratch/tree/sub"
-  : > "$scratch/tree/a.obj"
-  : > "$scratch/tree/sub/b.obj"
-  : > "$scratch/tree/main.cpp"
+  rm -rf "$tree_dir"
+  mkdir -p "$tree_dir/sub"
+  : > "$tree_dir/a.obj"
+  : > "$tree_dir/sub/b.obj"
+  : > "$tree_dir/main.cpp"
+}
+
+# Whether the tree is as make_tree left it (`whole`) or as the sample cleans it (`cleaned`).
+check_tree() {
+  local label=$1 state=$2 name
+  for name in a.obj sub/b.obj; do
+    if [ "$state" = whole ] && [ ! -e "$tree_dir/$name" ]; then
+      fail "$label: $name was deleted"
+    elif [ "$state" = cleaned ] && [ -e "$tree_dir/$name" ]; then
+      fail "$label: $name is still there"
+    fi
+  done
+  if [ ! -e "$tree_dir/main.cpp" ]; then
+    fail "$label: main.cpp was deleted"
+  fi
 }
 
 make_tree
-tree="$(windows_path "$scratch/tree")"
 for entry in shell\\morvastel.preview Background\\shell\\morvastel.preview; do
-  run_entry "$entry" "$tree" 60
+  run_entry "$entry" "$tree" 60 ""
   if [ "$status" -ne 0 ] || ! grep -qxF "$tree\\a.obj" <<<"$out" ||
     ! grep -qxF "$tree\\sub\\b.obj" <<<"$out" || grep -q 'main.cpp' <<<"$out"; then
     fail "$entry on $tree: status $status: $out"
   fi
+  check_tree "$entry" whole
 done
-if [ ! -e "$scratch/tree/a.obj" ]; then
-  fail "the preview deleted a.obj"
-fi
 
-for entry in shell\\morvastel.clean Background\\shell\\morvastel.clean; do
+question='Delete them? [y/N]'
+summary='morvastel-preview: 2 of 3 listed files would be deleted'
+
+# Exactly y or Y cleans: the summary and the question, then the cleaner's phases; the
+# cleaner never ends by itself, and the tool ends it.
+for case in "shell\\morvastel.clean|y" "Background\\shell\\morvastel.clean|y" \
+  "Background\\shell\\morvastel.clean|Y"; do
+  entry=${case%|*} typed=${case##*|}
   make_tree
-  # The cleaner never ends by itself; the tool ends it.
-  run_entry "$entry" "$tree" 6
-  if [ "$status" -ne 124 ] || ! grep -q 'morvastel : ' <<<"$out"; then
-    fail "$entry on $tree: status $status: $out"
+  run_entry "$entry" "$tree" 8 "$typed"
+  label="$entry on $tree, answered [$typed]"
+  if [ "$status" -ne 124 ] || ! grep -qF "Folder: " <<<"$out" || ! grep -qF "$summary" <<<"$out" ||
+    ! grep -qF "$question" <<<"$out" || ! grep -q 'morvastel : ' <<<"$out"; then
+    fail "$label: status $status: $out"
   fi
-  if [ -e "$scratch/tree/a.obj" ] || [ -e "$scratch/tree/sub/b.obj" ]; then
-    fail "$entry on $tree: the .obj files are still there"
-  fi
-  if [ ! -e "$scratch/tree/main.cpp" ]; then
-    fail "$entry on $tree: main.cpp was deleted"
-  fi
+  check_tree "$label" cleaned
 done
+
+# Any other answer deletes nothing and closes the window at once: an empty line, a word, a
+# blank before the y, a y in quotes, and quotes that would make a compared answer true.
+for typed in n "" yes " y" "y " '"y"' 'x" == "x' 'y" == "y' 'y%' 'y^'; do
+  make_tree
+  run_entry "shell\\morvastel.clean" "$tree" 30 "$typed"
+  label="the clean entry on $tree, answered [$typed]"
+  if [ "$status" -ne 0 ] || ! grep -qF "$summary" <<<"$out" || ! grep -qF "$question" <<<"$out" ||
+    grep -q 'liste des fichiers' <<<"$out"; then
+    fail "$label: status $status: $out"
+  fi
+  check_tree "$label" whole
+done
+
+# Where the preview finds nothing or fails, nothing is asked: its message stays until a key
+# is pressed (the typed line). A missing configuration is the preview's refusal too.
+rm -rf "$tree_dir"
+mkdir -p "$tree_dir"
+: > "$tree_dir/main.cpp"
+run_entry "shell\\morvastel.clean" "$tree" 30 ""
+if [ "$status" -ne 0 ] || grep -qF "$question" <<<"$out" ||
+  ! grep -qF 'morvastel-preview: 0 of 1 listed files would be deleted' <<<"$out" ||
+  ! grep -q 'Press any key' <<<"$out" || [ ! -e "$tree_dir/main.cpp" ]; then
+  fail "the clean entry on a tree with nothing to delete: status $status: $out"
+fi
+run_entry "shell\\morvastel.clean" "$tree\\none" 30 ""
+if [ "$status" -ne 1 ] || grep -qF "$question" <<<"$out" ||
+  ! grep -qF "morvastel-preview: $tree\\none: " <<<"$out" || ! grep -q 'Press any key' <<<"$out"; then
+  fail "the clean entry on a folder that is not there: status $status: $out"
+fi
+make_tree
+mv "$folder/morvastel.txt" "$folder/morvastel.txt.away"
+run_entry "shell\\morvastel.clean" "$tree" 30 "y"
+mv "$folder/morvastel.txt.away" "$folder/morvastel.txt"
+if [ "$status" -ne 1 ] || grep -qF "$question" <<<"$out" || ! grep -q 'unable to find' <<<"$out"; then
+  fail "the clean entry without morvastel.txt: status $status: $out"
+fi
+check_tree "the clean entry without morvastel.txt" whole
 
 run_twice remove-from-explorer.cmd
 for entry in "${entries[@]}"; do

@@ -4,9 +4,9 @@
 # which shows that it reads the morvastel.txt shipped beside it: an .obj goes, a .cpp stays.
 # Both carry the sample twice, as morvastel.txt and as morvastel.txt.sample. The Linux
 # programs must run on any Linux: no interpreter, no needed library, no versioned symbol. The
-# Windows zip's text files must have CR LF line ends, its README.txt at most 78 columns, and
-# its programs and context-menu scripts run under wine in a throwaway prefix (the scripts with
-# the win32 test build's command_line_tool.exe).
+# Windows zip's text files must have CR LF line ends, its README.txt and morvastel.txt at most
+# 78 columns, and its programs and context-menu scripts run under wine in a throwaway prefix
+# (the scripts with the win32 test build's command_line_tool.exe).
 #
 #   bash tests/release/package_test.sh [linux] [win32]      (both when none is named)
 #
@@ -58,25 +58,28 @@ check_list() {
   fi
 }
 
-# A small tree with outputs the sample lists and files it keeps, in $scratch/DIR.
+# What the sample deletes and what it keeps: Visual C++'s and gcc's outputs go; sources,
+# documents, and what its commented-out block for make and CMake trees names, stay.
+sample_deletes=(a.obj sub/b.obj sub/b.o cov/x.gcno cov/x.gcda)
+sample_keeps=(main.cpp sub/c.cpp notes.md make/main.d lib/libz.a a.out CMakeCache.txt)
+
+# A small tree of both, in $scratch/DIR.
 make_tree() {
-  local dir="$scratch/$1"
-  mkdir -p "$dir/sub"
-  : > "$dir/a.obj"
-  : > "$dir/sub/b.obj"
-  : > "$dir/main.cpp"
-  : > "$dir/sub/c.cpp"
-  : > "$dir/notes.md"
+  local dir="$scratch/$1" name
+  for name in "${sample_deletes[@]}" "${sample_keeps[@]}"; do
+    mkdir -p "$(dirname "$dir/$name")"
+    : > "$dir/$name"
+  done
 }
 
 check_tree() {
   local label=$1 dir="$scratch/$2"
-  for gone in a.obj sub/b.obj; do
+  for gone in "${sample_deletes[@]}"; do
     if [ -e "$dir/$gone" ]; then
       fail "$label: $gone is still there: the shipped morvastel.txt was not read"
     fi
   done
-  for kept in main.cpp sub/c.cpp notes.md; do
+  for kept in "${sample_keeps[@]}"; do
     if [ ! -e "$dir/$kept" ]; then
       fail "$label: $kept was deleted"
     fi
@@ -197,8 +200,10 @@ morvastel-preview.exe
 morvastel.txt
 morvastel.txt.sample
 README.txt
+README.md
 add-to-explorer.cmd
-remove-from-explorer.cmd" "$(unzip -Z1 "$archive" | grep -v '/$')"
+remove-from-explorer.cmd
+ask-and-clean.cmd" "$(unzip -Z1 "$archive" | grep -v '/$')"
 
   unpacked="$scratch/win32 unpacked"
   mkdir -p "$unpacked"
@@ -207,13 +212,16 @@ remove-from-explorer.cmd" "$(unzip -Z1 "$archive" | grep -v '/$')"
   check_crlf "$unpacked/morvastel.txt.sample" "$root/morvastel.txt" \
     "$archive: morvastel.txt.sample"
   local name
-  for name in README.txt add-to-explorer.cmd remove-from-explorer.cmd; do
+  for name in README.txt add-to-explorer.cmd remove-from-explorer.cmd ask-and-clean.cmd; do
     check_crlf "$unpacked/$name" "$root/windows/$name" "$archive: $name"
   done
-  # Notepad's and the console's width.
-  if tr -d '\r' < "$unpacked/README.txt" | awk 'length > 78 { found = 1 } END { exit !found }'; then
-    fail "$archive: README.txt has lines over 78 columns"
-  fi
+  check_crlf "$unpacked/README.md" "$root/README.md" "$archive: README.md"
+  # Notepad's and the console's width, for the texts a user reads there.
+  for name in README.txt morvastel.txt; do
+    if tr -d '\r' < "$unpacked/$name" | awk 'length > 78 { found = 1 } END { exit !found }'; then
+      fail "$archive: $name has lines over 78 columns"
+    fi
+  done
 
   # The first program started in a prefix creates it: done beforehand, so that the wait for
   # the third line measures the program alone.
@@ -234,7 +242,7 @@ remove-from-explorer.cmd" "$(unzip -Z1 "$archive" | grep -v '/$')"
   elif ! bash "$root/tests/release/explorer_scripts_test.sh" "$root/cmake/wine-run.sh" \
     "$wine_prefix" "$tool" "$unpacked/morvastel.exe" "$unpacked/morvastel-preview.exe" \
     "$unpacked/morvastel.txt" "$unpacked/add-to-explorer.cmd" \
-    "$unpacked/remove-from-explorer.cmd"; then
+    "$unpacked/remove-from-explorer.cmd" "$unpacked/ask-and-clean.cmd"; then
     fail "$archive: the context-menu scripts"
   fi
 }

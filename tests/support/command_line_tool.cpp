@@ -6,7 +6,9 @@
 //                                         Explorer runs a context-menu command: the line
 //                                         handed to process creation as it is, with this
 //                                         tool's standard handles; exits with its status,
-//                                         or ends it after SECONDS and exits with 124
+//                                         or ends it and every process it started after
+//                                         SECONDS, as closing its window would, and exits
+//                                         with 124
 //   command_line_tool console | bytes     writes "café" and a line feed to standard output,
 //                                         bytes of the ANSI code page, through the programs'
 //                                         console writing or as bytes (WriteFile), to show
@@ -44,15 +46,32 @@ int run(const char* seconds, const char* file) {
       ::MultiByteToWideChar(CP_UTF8, 0, line.data(), static_cast<int>(line.size()), nullptr, 0);
   std::wstring wide(static_cast<std::size_t>(units), L'\0');
   ::MultiByteToWideChar(CP_UTF8, 0, line.data(), static_cast<int>(line.size()), wide.data(), units);
+  // A command that runs cmd, which starts the cleaner, leaves the cleaner running when only
+  // cmd is ended: the job takes in whatever the command starts, and ends it all.
+  const HANDLE job = ::CreateJobObjectW(nullptr, nullptr);
+  JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+  limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+  if (job == nullptr || ::SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits,
+                                                  sizeof limits) == 0) {
+    std::fprintf(stderr, "command_line_tool: no job object: error %lu\n", ::GetLastError());
+    return 126;
+  }
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION info{};
-  if (::CreateProcessW(nullptr, wide.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
-                       &info) == 0) {
+  if (::CreateProcessW(nullptr, wide.data(), nullptr, nullptr, TRUE, CREATE_SUSPENDED, nullptr,
+                       nullptr, &startup, &info) == 0) {
     std::fprintf(stderr, "command_line_tool: cannot start %s: error %lu\n", line.c_str(),
                  ::GetLastError());
     return 126;
   }
+  if (::AssignProcessToJobObject(job, info.hProcess) == 0) {
+    std::fprintf(stderr, "command_line_tool: cannot hold %s in a job: error %lu\n", line.c_str(),
+                 ::GetLastError());
+    ::TerminateProcess(info.hProcess, 126);
+    return 126;
+  }
+  ::ResumeThread(info.hThread);
   ::CloseHandle(info.hThread);
   const DWORD limit = static_cast<DWORD>(std::strtoul(seconds, nullptr, 10)) * 1000;
   int status = 124;
@@ -64,7 +83,10 @@ int run(const char* seconds, const char* file) {
     ::TerminateProcess(info.hProcess, 124);
     ::WaitForSingleObject(info.hProcess, INFINITE);
   }
+  // What the command started and left running goes too, also after a command that ended.
+  ::TerminateJobObject(job, 124);
   ::CloseHandle(info.hProcess);
+  ::CloseHandle(job);
   return status;
 }
 
