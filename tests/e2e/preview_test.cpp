@@ -11,6 +11,7 @@
 #include <iterator>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -676,56 +677,152 @@ std::vector<std::string> lines_after(const std::string& text, const std::string&
   return lines;
 }
 
-// The README's "Trying a configuration" example, run on the tree that its worked example
-// describes (names and sizes), with the configuration it shows: the same paths (as a set: a
-// real directory lists in the file system's order) and the same summary line.
-TEST(PreviewProgram, TheReadmesExampleIsWhatItPrints) {
-  std::ifstream in(native_path_of(MORVASTEL_SOURCE_DIR) + (on_windows ? "\\" : "/") + "README.md");
-  ASSERT_TRUE(in) << "no README.md";
-  const std::string readme((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const auto command_or_end = [](const std::string& line) {
-    return line.rfind("    ", 0) != 0 || line.rfind("    $ ", 0) == 0;
-  };
+std::string read_whole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  EXPECT_TRUE(in) << "no " << path;
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string readme_text() {
+  return read_whole(native_path_of(MORVASTEL_SOURCE_DIR) + (on_windows ? "\\" : "/") + "README.md");
+}
+
+bool command_or_end(const std::string& line) {
+  return line.rfind("    ", 0) != 0 || line.rfind("    $ ", 0) == 0;
+}
+
+// The README's worked example: the tree it describes (names and sizes), made below `tree`
+// as "atlas".
+void make_worked_example(const std::string& readme, const temp_tree& tree) {
   const std::vector<std::string> tree_lines = lines_after(
       readme, "    $ cd ~/src/atlas && find . -type f -printf '%s %p\\n'", command_or_end);
-  const std::vector<std::string> config_lines =
-      lines_after(readme, "    $ cat ~/try.txt", command_or_end);
-  const std::vector<std::string> output = lines_after(
-      readme, "    $ cd ~/src/atlas && morvastel-preview --config ~/try.txt build", command_or_end);
   ASSERT_FALSE(tree_lines.empty());
-  ASSERT_FALSE(config_lines.empty());
-  ASSERT_GE(output.size(), 2U);
-
-  temp_tree home;
-  temp_tree tree;
   for (const std::string& line : tree_lines) {
     const std::size_t space = line.find(" ./");
     ASSERT_NE(space, std::string::npos) << line;
     tree.file("atlas/" + line.substr(space + 3),
               std::string(std::stoul(line.substr(0, space)), 'x'));
   }
-  std::string config;
-  for (const std::string& line : config_lines) {
-    config += line + "\n";
-  }
-  home.file("try.txt", config);
-  const installed_pair programs(home.root(), "");
-  const std::string dir = tree.at("atlas/build").string();
-  child_process p(programs.preview,
-                  {programs.preview, "--config", home.at("try.txt").string(), dir});
-  ASSERT_EQ(p.wait_exit(line_timeout), 0) << p.err();
+}
 
+// What a program printed, one path a line below `tree`'s "atlas", as the README writes them.
+path_set shown_below_atlas(const temp_tree& tree, const std::string& out) {
   path_set shown;
   const std::string prefix = tree.at("atlas").string() + native_separator;
-  for (std::string path : printed(p.out(), newline)) {
-    ASSERT_EQ(path.rfind(prefix, 0), 0U) << path;
-    path.erase(0, prefix.size());
+  for (std::string path : printed(out, newline)) {
+    EXPECT_EQ(path.rfind(prefix, 0), 0U) << path;
+    path.erase(0, std::min(prefix.size(), path.size()));
     std::replace(path.begin(), path.end(), '\\', '/');
     shown.insert(path);
   }
-  const path_set documented(output.begin(), output.end() - 1);
-  EXPECT_EQ(shown, documented);
-  EXPECT_EQ(p.err(), output.back() + newline);
+  return shown;
+}
+
+// The README's two previews of its worked example, with the sample and with the keep list it
+// shows, run on the tree that the example describes: the same paths (as a set: a real
+// directory lists in the file system's order) and the same summary line.
+TEST(PreviewProgram, TheReadmesExamplesAreWhatItPrints) {
+  const std::string readme = readme_text();
+  struct example {
+    const char* name;
+    std::string command;
+    std::string config;  // empty: the one the README shows after "$ cat ~/try.txt"
+  };
+  const example examples[] = {
+      {"the sample", "    $ ~/src/morvastel/build/release/morvastel-preview build",
+       read_whole(native_path_of(MORVASTEL_SAMPLE_CONFIG))},
+      {"a keep list tried",
+       "    $ cd ~/src/atlas && ~/src/morvastel/build/release/morvastel-preview --config "
+       "~/try.txt build",
+       ""},
+  };
+  for (const example& e : examples) {
+    SCOPED_TRACE(e.name);
+    const std::vector<std::string> output = lines_after(readme, e.command, command_or_end);
+    ASSERT_GE(output.size(), 2U);
+    std::string config = e.config;
+    if (config.empty()) {
+      for (const std::string& line : lines_after(readme, "    $ cat ~/try.txt", command_or_end)) {
+        config += line + "\n";
+      }
+    }
+    temp_tree home;
+    temp_tree tree;
+    make_worked_example(readme, tree);
+    home.file("try.txt", config);
+    const installed_pair programs(home.root(), "");
+    child_process p(programs.preview, {programs.preview, "--config", home.at("try.txt").string(),
+                                       tree.at("atlas/build").string()});
+    ASSERT_EQ(p.wait_exit(line_timeout), 0) << p.err();
+    EXPECT_EQ(shown_below_atlas(tree, p.out()), path_set(output.begin(), output.end() - 1));
+    EXPECT_EQ(p.err(), output.back() + newline);
+  }
+}
+
+// The worked example's clean, with the sample: what `find` shows afterwards is what is left.
+TEST(PreviewProgram, TheReadmesCleanLeavesWhatItShows) {
+  const std::string readme = readme_text();
+  const std::vector<std::string> left = lines_after(readme, "    $ find . -type f", command_or_end);
+  ASSERT_FALSE(left.empty());
+  temp_tree home;
+  temp_tree tree;
+  make_worked_example(readme, tree);
+  const installed_pair programs(home.root(), read_whole(native_path_of(MORVASTEL_SAMPLE_CONFIG)));
+  child_process p = programs.cleaner.start({tree.at("atlas/build").string()});
+  ASSERT_TRUE(p.read_until(newline, line_timeout, 3)) << p.out() << p.err();
+  p.kill();
+  path_set documented;
+  for (const std::string& line : left) {
+    documented.insert(line.substr(2));  // "./"
+  }
+  path_set there;
+  for (const auto& f : fs::recursive_directory_iterator(tree.at("atlas"))) {
+    if (f.is_regular_file()) {
+      std::string path = fs::relative(f.path(), tree.at("atlas")).generic_string();
+      there.insert(path);
+    }
+  }
+  EXPECT_EQ(there, documented);
+}
+
+// The README's starting keep list for a CMake project built in its source tree, on such a
+// tree: the project stays, what the build made goes.
+TEST(PreviewProgram, TheReadmesCMakeKeepListKeepsTheProject) {
+  const std::string readme = readme_text();
+  const std::string intro = "list for a CMake project built in its own source tree:\n\n";
+  const std::size_t at = readme.find(intro);
+  ASSERT_NE(at, std::string::npos) << "no CMake keep list in the README";
+  std::string config;
+  std::istringstream block(readme.substr(at + intro.size()));
+  for (std::string line; std::getline(block, line) && line.rfind("      ", 0) == 0;) {
+    config += line.substr(6) + "\n";
+  }
+  ASSERT_NE(config.find("!\n"), std::string::npos) << config;
+  temp_tree home;
+  temp_tree tree;
+  const std::vector<std::string> project = {"CMakeLists.txt",   "src/CMakeLists.txt", "src/main.cc",
+                                            "src/util.cxx",     "src/util.hh",        "src/a.hpp",
+                                            "cmake/Find.cmake", "tools/gen.py",       "config.h.in",
+                                            "README.md",        ".git/HEAD"};
+  const std::vector<std::string> made = {"CMakeCache.txt", "src/CMakeFiles/app.dir/main.cc.o",
+                                         "app", "a.out", "src/libutil.a"};
+  for (const auto& list : {project, made}) {
+    for (const std::string& f : list) {
+      tree.file(f);
+    }
+  }
+  home.file("keep.txt", config);
+  const installed_pair programs(home.root(), "");
+  child_process p(programs.preview,
+                  {programs.preview, "--config", home.at("keep.txt").string(), tree.str()});
+  ASSERT_EQ(p.wait_exit(line_timeout), 0) << p.err();
+  path_set shown;
+  for (std::string path : printed(p.out(), newline)) {
+    path.erase(0, tree.str().size() + 1);
+    std::replace(path.begin(), path.end(), '\\', '/');
+    shown.insert(path);
+  }
+  EXPECT_EQ(shown, path_set(made.begin(), made.end()));
 }
 
 // A preview whose list cannot be written, all of it, has failed: a script that saves the list
