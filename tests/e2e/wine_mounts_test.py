@@ -271,8 +271,11 @@ def run_preview(server, where):
     inside = [p for p in where.kept if p.startswith(where.tree + os.sep)]
     summary = ("morvastel-preview: 1 of %d listed files would be deleted, 1 B (keep list); "
                "%d own files" % (len(inside) + 1, len(inside)))
-    if said != summary:
-        raise failure("the preview said %r, not %r" % (said, summary))
+    # The keep list holds no suffix, which the preview warns of first.
+    warning = ": a keep list without suffixes deletes every unprotected file"
+    lines = said.replace("\r\n", "\n").split("\n")
+    if len(lines) != 2 or not lines[0].endswith(warning) or lines[1] != summary:
+        raise failure("the preview said %r, not the warning %r and %r" % (said, warning, summary))
 
 
 def read_until_third_line(process):
