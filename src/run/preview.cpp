@@ -127,8 +127,13 @@ class selected_batch {
 void warn(const std::vector<config::config_warning>& warnings, const std::string& path,
           common::console& err) {
   for (const config::config_warning& w : warnings) {
-    const std::string where = w.line == 0 ? "" : "line " + std::to_string(w.line) + ": ";
-    err.write(std::string(preview_name) + ": " + path + ": " + where + w.text + "\n");
+    std::string line(preview_name);
+    line += ": " + path + ": ";
+    if (w.line != 0) {
+      line += "line " + std::to_string(w.line) + ": ";
+    }
+    line += w.text + "\n";
+    err.write(line);
   }
 }
 

@@ -31,6 +31,7 @@ struct entries {
 
 std::vector<file_identity> ids_of(const std::vector<std::string>& links) {
   std::vector<file_identity> ids;
+  ids.reserve(links.size());
   for (const std::string& l : links) {
     ids.push_back(file_identity{1, std::hash<std::string>{}(l)});
   }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
@@ -257,13 +258,14 @@ class scoped_environment {
   scoped_environment(const scoped_environment&) = delete;
   scoped_environment& operator=(const scoped_environment&) = delete;
   ~scoped_environment() {
-    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
-      if (it->second) {
-        ::setenv(it->first.c_str(), it->second->c_str(), 1);
+    // The last set first, so that a variable set twice gets its first old value back.
+    std::for_each(saved_.rbegin(), saved_.rend(), [](const auto& saved) {
+      if (saved.second) {
+        ::setenv(saved.first.c_str(), saved.second->c_str(), 1);
       } else {
-        ::unsetenv(it->first.c_str());
+        ::unsetenv(saved.first.c_str());
       }
-    }
+    });
   }
   void set(const std::string& name, const std::string& value) {
     const char* old = std::getenv(name.c_str());
@@ -420,7 +422,7 @@ TEST(MountPointsOnOlderKernels, AFileMountedFromTheSameFileSystemIsNotShown) {
     ASSERT_EQ(status, 0) << shown.err();
     if (!c.told) {
       // Listed, as the summary owns: in the listing's order.
-      const std::string out = shown.out();
+      const std::string& out = shown.out();
       EXPECT_TRUE(out == "T/covered.obj\nT/a.obj\n" || out == "T/a.obj\nT/covered.obj\n") << out;
       EXPECT_NE(shown.err().find("; mount points could not be told\n"), std::string::npos)
           << shown.err();

@@ -80,6 +80,8 @@ int filtered_open(const char* symbol, const char* path, int flags, mode_t mode) 
 
 }  // namespace
 
+// The C library declares these with reserved parameter names of its own.
+// NOLINTBEGIN(readability-inconsistent-declaration-parameter-name)
 extern "C" {
 
 int statx(int dir, const char* path, int flags, unsigned int mask, struct statx* out) noexcept {
@@ -142,3 +144,4 @@ int fstat64(int fd, struct stat64* st) noexcept {
 }
 
 }  // extern "C"
+// NOLINTEND(readability-inconsistent-declaration-parameter-name)

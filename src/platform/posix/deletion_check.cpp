@@ -203,12 +203,12 @@ const deletion_check::dir_facts& deletion_check::facts_of(const question& q) {
   if (!mount_known) {
     learn_mounts(q.dir, d);
   }
-  if (::fstatvfs(q.dir, &vfs) == 0 && (vfs.f_flag & ST_RDONLY) != 0) {
+  // A read-only file system, or an append-only or immutable directory, keeps every entry.
+  const bool read_only_fs = ::fstatvfs(q.dir, &vfs) == 0 && (vfs.f_flag & ST_RDONLY) != 0;
+  if (kept.value_or(false) || read_only_fs) {
     d.why = obstacle::read_only;
   } else if (!kept) {
     d.why = obstacle::unchecked;
-  } else if (*kept) {
-    d.why = obstacle::read_only;
   } else if (::faccessat(q.dir, ".", W_OK | X_OK, AT_EACCESS) != 0) {
     d.why = errno == EROFS ? obstacle::read_only : obstacle::not_permitted;
   }
@@ -319,9 +319,11 @@ void deletion_check::check(std::uint64_t serial, std::span<const question> quest
         mounted = entry.id.device != d.device;
       }
     }
+    // The first reason that holds, in this order; a mount point and a swap file are both in
+    // use, each where it is told.
     if (d.why != obstacle::none) {
       status.why = d.why;
-    } else if (mounted) {
+    } else if (mounted) {  // NOLINT(bugprone-branch-clone)
       status.why = obstacle::in_use;
     } else if (entry.immutable) {
       status.why = obstacle::read_only;

@@ -45,7 +45,9 @@ namespace {
 // The path the kernel executed, as given to execve; empty where it is not known.
 std::string executed_path() {
 #ifdef __linux__
-  const auto* path = reinterpret_cast<const char*>(::getauxval(AT_EXECFN));
+  // getauxval gives every value as an integer, this one an address.
+  const auto* path =
+      reinterpret_cast<const char*>(::getauxval(AT_EXECFN));  // NOLINT(performance-no-int-to-ptr)
   if (path != nullptr) {
     return path;
   }

@@ -50,10 +50,10 @@ void name_twins::note_listing(std::uint64_t dir, const dir_listing& listing) {
 }
 
 bool name_twins::may_open_another(std::uint64_t dir, std::string_view name) const {
-  if (name.find('~') != std::string_view::npos || check_all_.count(dir) != 0) {
+  if (name.find('~') != std::string_view::npos || check_all_.contains(dir)) {
     return true;
   }
-  return !twins_.empty() && twins_.count(key(dir, name)) != 0;
+  return !twins_.empty() && twins_.contains(key(dir, name));
 }
 
 }  // namespace morvastel::platform::win32
