@@ -136,7 +136,9 @@ std::vector<config_warning> check_configuration(std::string_view bytes,
       warnings.push_back({number, std::move(*text)});
     }
   }
-  if (scratch.patterns.empty()) {
+  // Of a file that could not be read whole (a UTF-16 file that does not decode) nothing can be
+  // said as a whole: the programs refuse it anyway.
+  if (!reader.failed() && scratch.patterns.empty()) {
     warnings.push_back({0, warning_without_suffixes(scratch.deletion_mode)});
   }
   return warnings;

@@ -124,6 +124,9 @@ TEST(ConfigCheck, AFileWithoutSuffixesSaysWhatItDoes) {
       {"// x\n.c\n", {dropped, nothing}},
       {".obj\n", {}},
       {"!\n.keep\n", {}},
+      // A file that does not decode is refused whole: nothing is said of its suffixes.
+      {testing::utf16le_bytes(u"!\r\n") + "\x3d\xd8" + testing::utf16le_bytes(u"B\r\n"),
+       {{1, "the file was read as UTF-16, little-endian"}}},
   };
   for (const empty_case& c : cases) {
     EXPECT_EQ(warnings_of(c.bytes), c.warnings) << ::testing::PrintToString(c.bytes);
