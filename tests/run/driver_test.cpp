@@ -172,35 +172,30 @@ TEST(Driver, TheWholeTreeIsListedBeforeTheConfigurationIsOpened) {
   EXPECT_EQ(std::count(open_input, calls.end(), closed), 0);
 }
 
+// A missing configuration deletes nothing. On a new user's first run the sample the build put
+// beside it is the way to start, and the error console says so; the phase's own lines stay
+// as they are either way.
 TEST(Driver, AMissingConfigurationDeletesNothing) {
-  harness h;
-  h.disk.add_file("a.obj");
-  const program_result r = h.run({"/opt/bin/morvastel", "D"});
-  EXPECT_TRUE(r.wait);
-  EXPECT_EQ(h.out.text(),
-            "liste des fichiers...\rliste des fichiers : 0 ms\n"
-            "parsing du fichier conf...\runable to find /opt/bin/morvastel.txt\n"
-            "\rparsing du fichier conf : 0 ms\n"
-            "morvastel...\rmorvastel : 0 ms\n");
-  EXPECT_TRUE(h.disk.deleted().empty());
-}
-
-// A new user's first run: the sample the build put beside the missing configuration is the
-// way to start, and the error console says so; the phase's own lines stay as they are.
-TEST(Driver, AMissingConfigurationNamesTheSampleBesideIt) {
-  harness h;
-  h.disk.add_file("a.obj");
-  h.disk.inputs["/opt/bin/morvastel.txt.sample"] = ".obj\n";
-  const program_result r = h.run({"/opt/bin/morvastel", "D"});
-  EXPECT_TRUE(r.wait);
-  EXPECT_EQ(h.out.text(),
-            "liste des fichiers...\rliste des fichiers : 0 ms\n"
-            "parsing du fichier conf...\runable to find /opt/bin/morvastel.txt\n"
-            "\rparsing du fichier conf : 0 ms\n"
-            "morvastel...\rmorvastel : 0 ms\n");
-  EXPECT_EQ(h.err.text(),
-            "morvastel: to start, copy /opt/bin/morvastel.txt.sample to /opt/bin/morvastel.txt\n");
-  EXPECT_TRUE(h.disk.deleted().empty());
+  for (const bool sample_beside : {false, true}) {
+    SCOPED_TRACE(sample_beside ? "with the sample beside it" : "alone");
+    harness h;
+    h.disk.add_file("a.obj");
+    if (sample_beside) {
+      h.disk.inputs["/opt/bin/morvastel.txt.sample"] = ".obj\n";
+    }
+    const program_result r = h.run({"/opt/bin/morvastel", "D"});
+    EXPECT_TRUE(r.wait);
+    EXPECT_EQ(h.out.text(),
+              "liste des fichiers...\rliste des fichiers : 0 ms\n"
+              "parsing du fichier conf...\runable to find /opt/bin/morvastel.txt\n"
+              "\rparsing du fichier conf : 0 ms\n"
+              "morvastel...\rmorvastel : 0 ms\n");
+    EXPECT_EQ(h.err.text(), sample_beside ? "morvastel: to start, copy "
+                                            "/opt/bin/morvastel.txt.sample to "
+                                            "/opt/bin/morvastel.txt\n"
+                                          : "");
+    EXPECT_TRUE(h.disk.deleted().empty());
+  }
 }
 
 // Double-clicked, with no folder: how the program is meant to be started, after the usage.
