@@ -45,27 +45,38 @@ bool is_listed_file(nt_open_file open, HANDLE dir, HANDLE file, std::wstring_vie
 
 }  // namespace
 
-void delete_below(HANDLE dir, std::wstring_view name, std::uint64_t listed_id) {
+std::optional<LONG> open_for_deletion_below(HANDLE dir, std::wstring_view name, ACCESS_MASK access,
+                                            ULONG options, HANDLE& file) {
   static const auto open = ntdll_function<nt_open_file>("NtOpenFile");
-  static const auto set = ntdll_function<nt_file_information>("NtSetInformationFile");
   std::optional<counted_wide> wide = counted(name);
-  if (open == nullptr || set == nullptr || name.empty() || !wide) {
-    return;
+  if (open == nullptr || name.empty() || !wide) {
+    return std::nullopt;
   }
   // Not OBJ_CASE_INSENSITIVE: the name as the walk listed it, where the system lets the case
   // count. Where it does not (Windows by default, and wine for a name that is gone), the
-  // check below tells the file from its twin.
+  // checked deletion tells the file from its twin.
   object_attributes attributes{sizeof(object_attributes), dir, &*wide, 0, nullptr, nullptr};
   io_status status{};
+  return open(
+      &file, access | SYNCHRONIZE, &attributes, &status,
+      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+      file_non_directory_file | file_open_reparse_point | file_synchronous_io_nonalert | options);
+}
+
+void delete_below(HANDLE dir, std::wstring_view name, std::uint64_t listed_id) {
+  static const auto open = ntdll_function<nt_open_file>("NtOpenFile");
+  static const auto set = ntdll_function<nt_file_information>("NtSetInformationFile");
   HANDLE file = nullptr;
-  // The link itself, never a directory. Without delete-on-close, which no later call could
-  // take back: the disposition is set once the file is known to be the listed one.
-  if (open(&file, DELETE | FILE_READ_ATTRIBUTES | SYNCHRONIZE, &attributes, &status,
-           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-           file_non_directory_file | file_open_reparse_point | file_synchronous_io_nonalert) < 0) {
+  // Without delete-on-close, which no later call could take back: the disposition is set once
+  // the file is known to be the listed one.
+  const std::optional<LONG> opened =
+      set == nullptr ? std::nullopt
+                     : open_for_deletion_below(dir, name, DELETE | FILE_READ_ATTRIBUTES, 0, file);
+  if (!opened || *opened < 0) {
     return;
   }
   if (is_listed_file(open, dir, file, name, listed_id)) {
+    io_status status{};
     BOOLEAN remove = TRUE;
     set(file, &status, &remove, sizeof remove, file_disposition_information);
   }
@@ -73,19 +84,11 @@ void delete_below(HANDLE dir, std::wstring_view name, std::uint64_t listed_id) {
 }
 
 void delete_below_unchecked(HANDLE dir, std::wstring_view name) {
-  static const auto open = ntdll_function<nt_open_file>("NtOpenFile");
-  std::optional<counted_wide> wide = counted(name);
-  if (open == nullptr || name.empty() || !wide) {
-    return;
-  }
-  object_attributes attributes{sizeof(object_attributes), dir, &*wide, 0, nullptr, nullptr};
-  io_status status{};
   HANDLE file = nullptr;
-  // The link itself, never a directory; gone when the handle closes.
-  if (open(&file, DELETE | SYNCHRONIZE, &attributes, &status,
-           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-           file_non_directory_file | file_open_reparse_point | file_delete_on_close |
-               file_synchronous_io_nonalert) >= 0) {
+  // Gone when the handle closes.
+  const std::optional<LONG> opened =
+      open_for_deletion_below(dir, name, DELETE, file_delete_on_close, file);
+  if (opened && *opened >= 0) {
     ::CloseHandle(file);
   }
 }

@@ -1,11 +1,20 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "platform/win32/windows_api.hpp"
 
 namespace morvastel::platform::win32 {
+
+// Opens the file or link `name` of the directory held open as `dir` as the deletion does:
+// relative to that handle, the link itself and never a directory, every sharing offered, with
+// `access` and the further open `options`; the name as the walk listed it, its case counting
+// where the system lets it. The open's status, `file` set where it is not negative; nullopt
+// where the system lacks the relative open or the name cannot be given to it.
+std::optional<LONG> open_for_deletion_below(HANDLE dir, std::wstring_view name, ACCESS_MASK access,
+                                            ULONG options, HANDLE& file);
 
 // Removes the file or link `name` (a name some path reaches: exact_path.hpp) of the directory
 // held open as `dir`, itself, by opening it relative to that handle: no path is parsed again,

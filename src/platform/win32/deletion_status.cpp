@@ -1,5 +1,6 @@
 #include "platform/win32/deletion_status.hpp"
 
+#include "platform/win32/delete_below.hpp"
 #include "platform/win32/ntdll.hpp"
 
 namespace morvastel::platform::win32 {
@@ -62,21 +63,14 @@ deletion_status deletion_status_from(std::uint32_t attributes, std::uint64_t byt
 }
 
 obstacle deletion_open_below(HANDLE dir, std::wstring_view name) {
-  static const auto open = ntdll_function<nt_open_file>("NtOpenFile");
-  std::optional<counted_wide> wide = counted(name);
-  if (open == nullptr || name.empty() || !wide) {
+  HANDLE file = nullptr;
+  const std::optional<LONG> status =
+      open_for_deletion_below(dir, name, DELETE | FILE_READ_ATTRIBUTES, 0, file);
+  if (!status) {
     return obstacle::unreachable;  // nor does the deletion reach it
   }
-  // The name as the walk listed it, its case counting where the system lets it.
-  object_attributes attributes{sizeof(object_attributes), dir, &*wide, 0, nullptr, nullptr};
-  io_status io{};
-  HANDLE file = nullptr;
-  const LONG status =
-      open(&file, DELETE | FILE_READ_ATTRIBUTES | SYNCHRONIZE, &attributes, &io,
-           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-           file_non_directory_file | file_open_reparse_point | file_synchronous_io_nonalert);
-  if (status < 0) {
-    return obstacle_of_status(status);
+  if (*status < 0) {
+    return obstacle_of_status(*status);
   }
   ::CloseHandle(file);
   return obstacle::none;
