@@ -162,6 +162,10 @@ int preview(const program_options& options, const std::string& program_path,
                                                                     services.real_executable);
   config::configuration config;
   std::string bytes;
+  // The file is held, as the cleaner holds its own, until the preview ends: the checks below
+  // then have the cleaner's descriptors, no more. The platform lets a file tried with --config
+  // be deleted while the preview holds it, so that the question whether it can go is not
+  // answered by the preview's own hold.
   const config::config_read read =
       config::read_configuration(path, services.disk, config, options.quiet ? nullptr : &bytes);
   if (const reading_ending& ending = ending_of(read.status); !ending.preview_may_follow) {
@@ -177,11 +181,6 @@ int preview(const program_options& options, const std::string& program_path,
   if (!options.quiet) {
     warn(config::check_configuration(bytes, services.syntax), path, services.err);
   }
-  // Held, as the cleaner holds its own, until the end: the checks below then have the
-  // cleaner's descriptors, no more. The platform lets a file tried with --config be deleted
-  // while the preview holds it, so that the question whether it can go is not answered by
-  // the preview's own hold.
-
   clean::selection selection(files, config.patterns, config.deletion_mode, guarded, services.disk);
   path_writer writer(files, services.out, options.null_ends ? '\0' : '\n');
   preview_tally t;
