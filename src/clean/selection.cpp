@@ -109,23 +109,44 @@ bool selection::is_protected(const common::file_entry& entry) const {
 }
 
 bool selection::is_guarded(const common::file_entry& entry) {
-  const std::vector<common::file_identity>& ids = guarded_.identities;
-  if (entry.id() != 0 && std::any_of(ids.begin(), ids.end(), [&](const common::file_identity& g) {
-        return g.inode == entry.id();
-      })) {
+  if (has_guarded_number(entry)) {
     return true;
   }
-  const bool named = std::any_of(
-      guarded_.names.begin(), guarded_.names.end(),
-      [&](const std::string& name) { return same_name_ignoring_case(name, entry.name()); });
+  const bool named = has_guarded_name(entry);
+  switch (trust_in_number(entry)) {
+    case common::listed_ids::reliable:
+      return named && disk_says_guarded(entry);
+    case common::listed_ids::as_queried:
+      return named;
+    case common::listed_ids::unreliable:
+      return named || disk_says_guarded(entry);
+  }
+  return true;  // a trust not known here keeps the entry
+}
+
+bool selection::has_guarded_number(const common::file_entry& entry) const {
+  const std::vector<common::file_identity>& ids = guarded_.identities;
+  return entry.id() != 0 &&
+         std::any_of(ids.begin(), ids.end(),
+                     [&](const common::file_identity& g) { return g.inode == entry.id(); });
+}
+
+bool selection::has_guarded_name(const common::file_entry& entry) const {
+  return std::any_of(guarded_.names.begin(), guarded_.names.end(), [&](const std::string& name) {
+    return same_name_ignoring_case(name, entry.name());
+  });
+}
+
+common::listed_ids selection::trust_in_number(const common::file_entry& entry) const {
   // A listing that gave no number for the entry is no better than one that makes them up.
   const std::optional<common::dir_identity>& dir = files_.dir(entry.dir()).identity;
-  const common::listed_ids trust =
-      dir && entry.id() != 0 ? dir->ids : common::listed_ids::unreliable;
-  if (trust != common::listed_ids::reliable && named) {
-    return true;
-  }
-  if (ids.empty() || (trust != common::listed_ids::unreliable && !named)) {
+  return dir && entry.id() != 0 ? dir->ids : common::listed_ids::unreliable;
+}
+
+bool selection::disk_says_guarded(const common::file_entry& entry) {
+  const std::vector<common::file_identity>& ids = guarded_.identities;
+  // With no identity to compare the answer with, the question is not asked.
+  if (ids.empty()) {
     return false;
   }
   const auto now = disk_.identity_at(files_, entry);

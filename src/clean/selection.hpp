@@ -15,19 +15,8 @@ namespace morvastel::clean {
 
 // Files that survive whatever the patterns select: the program itself, its companion and the
 // configuration file, under any name (a hard link too), and the links by which the program
-// was started or the configuration found.
-//
-// A selected entry is kept without asking the disk where the number its listing gives is a
-// guarded file's inode, on any device: a mirror of the program's folder (bindfs) lists the
-// same numbers on a device of its own, and keeping a stranger that shares a number is
-// harmless where deleting an own file is not. In a directory whose listing's numbers cannot
-// be trusted (an overlay, FUSE, FAT: FUSE numbers a file by the spelling it was reached by),
-// an entry with a guarded file's name, whatever its ASCII case, is kept without asking too,
-// and every other selected entry is asked about; where the listing's numbers are what asking
-// would answer (wine, over a host file system it cannot tell), the name still keeps an entry,
-// and the others are not asked again. Where the numbers can be trusted, only an entry with a
-// guarded name is asked about: an overlay after a copy-up lists one inode and reports
-// another, and a name finds the file whatever its listing says.
+// was started or the configuration found. Names are the guard's hold where a listing's file
+// ids may mislead (common::listed_ids says where they do).
 struct guarded_files {
   std::vector<common::file_identity> identities;
   std::vector<std::string> names;  // compared without regard to ASCII case
@@ -60,7 +49,10 @@ enum class verdict : std::uint8_t {
 // - nothing below a version-control folder (".git", ".hg", ".svn", ".bzr", "CVS", in any
 //   ASCII case) that lies below the list's root, nor a file named ".git": the root itself
 //   is the user's explicit choice and is cleaned as asked;
-// - a guarded file never.
+// - a guarded file never: one whose listed number is a guarded file's inode, on any device;
+//   else, by how far its directory's listed numbers are trusted, a reliable listing's entry
+//   with a guarded name that the disk says is a guarded file, an as-queried listing's with a
+//   guarded name, and an unreliable listing's with a guarded name or that the disk says is one.
 // The guard asks the disk about candidates only, so judging the entries in list order asks
 // in the same order as deleting them would. It keeps references to what it is given, which
 // must outlive it.
@@ -69,8 +61,6 @@ class selection {
   selection(const common::file_list& files, const common::pattern_list& patterns,
             common::deletion_mode mode, const guarded_files& guarded,
             platform::disk_interface& disk);
-
-  verdict judge(const common::file_entry& entry);
 
   // The one pass over the list that both programs make: every entry, in list order, judged
   // and handed to `act(entry, verdict)` before the next one is judged, so that the guard's
@@ -84,9 +74,14 @@ class selection {
   }
 
  private:
+  verdict judge(const common::file_entry& entry);
   bool ends_with_any_pattern(const common::file_entry& entry) const;
   bool is_protected(const common::file_entry& entry) const;
   bool is_guarded(const common::file_entry& entry);
+  bool has_guarded_number(const common::file_entry& entry) const;
+  bool has_guarded_name(const common::file_entry& entry) const;
+  common::listed_ids trust_in_number(const common::file_entry& entry) const;
+  bool disk_says_guarded(const common::file_entry& entry);
   bool is_version_control(const common::file_entry& entry) const;
 
   const common::file_list& files_;
