@@ -85,7 +85,8 @@ program_result run_program(const std::vector<std::string>& args, program_service
   bool mid_line = false;
   try {
     clean::guarded_files guarded =
-        own_files(services, program_path, {std::string(preview_name) + services.executable_suffix});
+        cleaner_guard(running_cleaner(services, program_path), config_guard::when_read,
+                      services.executable_suffix, services.disk, services.syntax);
     checked_start checked = open_checked_walk(dir, cleaner_name, services);
     if (!checked.start) {
       result.exit_status = checked.refusal_status;
@@ -110,7 +111,7 @@ program_result run_program(const std::vector<std::string>& args, program_service
       if (read.status == config::read_status::not_found) {
         services.err.write(sample_hint(cleaner_name, path, services.disk));
       }
-      guard_config(guarded, read.file.get(), path, services);
+      guard_config(guarded, read.file.get(), path, services.disk, services.syntax);
     });
     mid_line = false;
     if (!ending_of(read.status).deletion_may_follow) {

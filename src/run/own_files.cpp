@@ -27,37 +27,81 @@ void add_file_and_links(clean::guarded_files& guarded, const std::string& path,
 
 }  // namespace
 
-clean::guarded_files own_files(const program_services& services, const std::string& program_path,
-                               const std::vector<std::string>& beside) {
+cleaner_paths running_cleaner(const program_services& services, const std::string& program_path) {
+  return {program_path, services.real_executable, services.started_path, services.running_image};
+}
+
+cleaner_paths cleaner_beside(const program_services& services, const std::string& preview_path) {
+  std::string cleaner =
+      config::path_beside_program(preview_path, services.syntax, services.real_executable,
+                                  std::string(cleaner_name) + services.executable_suffix);
+  return {cleaner, cleaner, {}, std::nullopt};
+}
+
+clean::guarded_files cleaner_guard(const cleaner_paths& where, config_guard config,
+                                   std::string_view executable_suffix,
+                                   platform::disk_interface& disk, common::path_syntax syntax) {
   clean::guarded_files guarded;
-  if (services.running_image) {
-    guarded.identities.push_back(*services.running_image);
+  if (where.running_image) {
+    guarded.identities.push_back(*where.running_image);
   }
   const auto add_path = [&](const std::string& path) {
-    const std::string_view name = common::last_name(path, services.syntax);
+    const std::string_view name = common::last_name(path, syntax);
     guarded.add_name(name);
     // A bare name says nothing of where the file is: the current directory is no place to
     // look for it.
     if (name.size() == path.size()) {
       return;
     }
-    add_file_and_links(guarded, path, services.disk);
+    add_file_and_links(guarded, path, disk);
   };
-  add_path(program_path);
-  if (services.real_executable != program_path) {
-    add_path(services.real_executable);
+  const auto add_beside = [&](std::string_view name) {
+    add_path(config::path_beside_program(where.program_path, syntax, where.real_executable, name));
+  };
+  add_path(where.program_path);
+  if (where.real_executable != where.program_path) {
+    add_path(where.real_executable);
   }
   // Found through the search path, a program is named by its bare name: the path the search
   // found shows the links that lead to it.
-  if (!services.started_path.empty() && services.started_path != program_path &&
-      services.started_path != services.real_executable) {
-    add_path(services.started_path);
+  if (!where.started_path.empty() && where.started_path != where.program_path &&
+      where.started_path != where.real_executable) {
+    add_path(where.started_path);
   }
-  for (const std::string& name : beside) {
-    add_path(
-        config::path_beside_program(program_path, services.syntax, services.real_executable, name));
+  add_beside(std::string(preview_name) + std::string(executable_suffix));
+  if (config == config_guard::beside) {
+    add_beside(config::config_file_name);
   }
   return guarded;
+}
+
+void guard_config(clean::guarded_files& guarded, const platform::input_file* file,
+                  const std::string& path, platform::disk_interface& disk,
+                  common::path_syntax syntax) {
+  if (file == nullptr) {
+    return;
+  }
+  if (auto id = file->identity()) {
+    guarded.identities.push_back(*id);
+  }
+  add_links(guarded, path, disk);
+  guarded.add_name(common::last_name(path, syntax));
+}
+
+std::vector<common::file_identity> cleaner_files_held(const cleaner_paths& where,
+                                                      platform::disk_interface& disk,
+                                                      common::path_syntax syntax) {
+  // Elsewhere the cleaner's guard keeps these under every name already (by the listed inode
+  // number, or by asking), so they change nothing there.
+  std::vector<common::file_identity> held;
+  for (const std::string& path :
+       {where.real_executable,
+        config::config_path_for(where.program_path, syntax, where.real_executable)}) {
+    if (auto id = disk.identity_of(path)) {
+      held.push_back(*id);
+    }
+  }
+  return held;
 }
 
 bool knows_itself(const program_services& services, std::string_view program) {
@@ -68,55 +112,6 @@ bool knows_itself(const program_services& services, std::string_view program) {
                      ": cannot tell where this program lies, so it could neither keep itself "
                      "nor find its configuration: nothing is done\n");
   return false;
-}
-
-namespace {
-
-std::string cleaner_beside(const program_services& services, const std::string& preview_path) {
-  return config::path_beside_program(preview_path, services.syntax, services.real_executable,
-                                     std::string(cleaner_name) + services.executable_suffix);
-}
-
-}  // namespace
-
-clean::guarded_files cleaner_guard_beside(const program_services& services,
-                                          const std::string& preview_path) {
-  const std::string cleaner = cleaner_beside(services, preview_path);
-  // The cleaner as it runs there: its image and its real path are the file at that path.
-  program_services as_cleaner = services;
-  as_cleaner.real_executable = cleaner;
-  as_cleaner.running_image = std::nullopt;
-  as_cleaner.started_path.clear();
-  return own_files(as_cleaner, cleaner,
-                   {std::string(preview_name) + services.executable_suffix,
-                    std::string(config::config_file_name)});
-}
-
-std::vector<common::file_identity> cleaner_files_held_beside(const program_services& services,
-                                                             const std::string& preview_path) {
-  // Elsewhere the cleaner's guard keeps these under every name already (by the listed inode
-  // number, or by asking), so they change nothing there.
-  std::vector<common::file_identity> held;
-  const std::string cleaner = cleaner_beside(services, preview_path);
-  for (const std::string& path :
-       {cleaner, config::config_path_for(cleaner, services.syntax, cleaner)}) {
-    if (auto id = services.disk.identity_of(path)) {
-      held.push_back(*id);
-    }
-  }
-  return held;
-}
-
-void guard_config(clean::guarded_files& guarded, const platform::input_file* file,
-                  const std::string& path, const program_services& services) {
-  if (file == nullptr) {
-    return;
-  }
-  if (auto id = file->identity()) {
-    guarded.identities.push_back(*id);
-  }
-  add_links(guarded, path, services.disk);
-  guarded.add_name(common::last_name(path, services.syntax));
 }
 
 }  // namespace morvastel::run

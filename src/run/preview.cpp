@@ -144,8 +144,11 @@ int preview(const program_options& options, const std::string& program_path,
   }
   // Exactly what the cleaner beside this program keeps: a preview renamed, or a file given
   // with --config, is deleted by it like any other file, so it is shown.
-  const clean::guarded_files guarded = cleaner_guard_beside(services, program_path);
-  const std::vector<common::file_identity> held = cleaner_files_held_beside(services, program_path);
+  const cleaner_paths cleaner = cleaner_beside(services, program_path);
+  const clean::guarded_files guarded = cleaner_guard(
+      cleaner, config_guard::beside, services.executable_suffix, services.disk, services.syntax);
+  const std::vector<common::file_identity> held =
+      cleaner_files_held(cleaner, services.disk, services.syntax);
   checked_start checked = open_checked_walk(options.dir, preview_name, services);
   if (!checked.start) {
     return checked.refusal_status;
