@@ -1,6 +1,5 @@
 #include "run/driver.hpp"
 
-#include <cstdio>
 #include <new>
 #include <optional>
 #include <string_view>
@@ -9,16 +8,14 @@
 #include "clean/selection.hpp"
 #include "config/config_path.hpp"
 #include "config/read_config.hpp"
-#include "platform/console.hpp"
 #include "platform/system.hpp"
-#include "run/native_console.hpp"
 #include "run/own_files.hpp"
 #include "run/phase.hpp"
 #include "run/program_options.hpp"
+#include "run/program_start.hpp"
 #include "run/reading_endings.hpp"
 #include "run/start_check.hpp"
 #include "run/unopened_dirs.hpp"
-#include "version.hpp"
 #include "walk/walker.hpp"
 
 namespace morvastel::run {
@@ -56,21 +53,10 @@ void delete_selected(const common::file_list& files, const config::configuration
 program_result run_program(const std::vector<std::string>& args, program_services& services) {
   program_result result;
   const program_options options = parse_cleaner_options(args);
-  switch (options.what) {
-    case program_options::action::help:
-      services.out.write(cleaner_usage());
-      return result;
-    case program_options::action::version:
-      services.out.write(std::string(cleaner_name) + " " + std::string(version) + "\n");
-      return result;
-    case program_options::action::usage_error:
-      services.err.write(std::string(cleaner_name) + ": " + options.problem + "\n");
-      services.err.write(cleaner_usage());
-      services.err.write(double_click_hint(args, cleaner_name, services));
-      result.exit_status = 2;
-      return result;
-    case program_options::action::run:
-      break;
+  if (const std::optional<int> answered =
+          answer_at_once(cleaner_name, cleaner_usage(), options, args, services)) {
+    result.exit_status = *answered;
+    return result;
   }
   const std::string& program_path = args.front();
   const std::string& dir = options.dir;
@@ -138,32 +124,20 @@ program_result run_program(const std::vector<std::string>& args, program_service
 
 int main_entry(int argc, char** argv) {
   platform::ignore_broken_pipe();
-  platform::raise_open_file_limit();
-  native_console out(stdout, native_console::buffering::none);
-  native_console err(stderr, native_console::buffering::none);
-  try {
-    program_result result;
-    {
-      const auto disk = platform::make_native_disk();
-      program_services services = native_services(*disk, out, err);
-      const platform::command_line line = platform::read_command_line(argc, argv);
-      if (!line.exact) {
-        err.write(inexact_argument);
-        return 2;
-      }
-      result = run_program(platform::repair_quoted_arguments(line.args), services);
-    }
-    // The disk is gone with the directories it held for the deletion: while the program waits
-    // they are the user's again. Only the configuration stays held.
-    if (result.wait) {
-      platform::wait_forever();
-    }
-    return result.exit_status;
-  } catch (const std::bad_alloc&) {
-    // Before the first phase or outside one: nothing has been deleted.
-    err.write(out_of_memory);
-    return 1;
+  program_result result;
+  // Memory that runs out before the first phase or outside one has deleted nothing.
+  const int status =
+      run_native(argc, argv, {native_console::buffering::none, {}, inexact_argument, out_of_memory},
+                 [&](const std::vector<std::string>& args, program_services& services) {
+                   result = run_program(args, services);
+                   return result.exit_status;
+                 });
+  // The disk is gone with the directories it held for the deletion: while the program waits
+  // they are the user's again. Only the configuration stays held.
+  if (result.wait) {
+    platform::wait_forever();
   }
+  return status;
 }
 
 }  // namespace morvastel::run

@@ -1,7 +1,6 @@
 #include "run/preview.hpp"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <new>
 #include <optional>
@@ -14,16 +13,13 @@
 #include "config/config_check.hpp"
 #include "config/config_path.hpp"
 #include "config/read_config.hpp"
-#include "platform/console.hpp"
-#include "platform/system.hpp"
-#include "run/native_console.hpp"
 #include "run/own_files.hpp"
 #include "run/preview_summary.hpp"
 #include "run/program_options.hpp"
+#include "run/program_start.hpp"
 #include "run/reading_endings.hpp"
 #include "run/start_check.hpp"
 #include "run/unopened_dirs.hpp"
-#include "version.hpp"
 #include "walk/walker.hpp"
 
 namespace morvastel::run {
@@ -248,22 +244,9 @@ int preview(const program_options& options, const std::string& program_path,
 
 int run_options(const std::vector<std::string>& args, program_services& services) {
   const program_options options = parse_preview_options(args);
-  switch (options.what) {
-    case program_options::action::help:
-      services.out.write(preview_usage());
-      services.out.flush();
-      return 0;
-    case program_options::action::version:
-      services.out.write(std::string(preview_name) + " " + std::string(version) + "\n");
-      services.out.flush();
-      return 0;
-    case program_options::action::usage_error:
-      services.err.write("morvastel-preview: " + options.problem + "\n");
-      services.err.write(preview_usage());
-      services.err.write(double_click_hint(args, preview_name, services));
-      return 2;
-    case program_options::action::run:
-      break;
+  if (const std::optional<int> answered =
+          answer_at_once(preview_name, preview_usage(), options, args, services)) {
+    return *answered;
   }
   try {
     return preview(options, args.front(), services);
@@ -291,23 +274,10 @@ int run_preview(const std::vector<std::string>& args, program_services& services
 
 int preview_entry(int argc, char** argv) {
   // A closed pipe ends the preview as it ends any lister: nothing depends on its output.
-  platform::raise_open_file_limit();
-  native_console out(stdout, native_console::buffering::full);
-  native_console err(stderr, native_console::buffering::none);
-  try {
-    const auto disk = platform::make_native_disk({.asks_status = true});
-    program_services services = native_services(*disk, out, err);
-    const platform::command_line line = platform::read_command_line(argc, argv);
-    if (!line.exact) {
-      err.write(inexact_argument);
-      return 2;
-    }
-    return run_preview(platform::repair_quoted_arguments(line.args), services);
-  } catch (const std::bad_alloc&) {
-    out.flush();
-    err.write(out_of_memory);
-    return 1;
-  }
+  return run_native(
+      argc, argv,
+      {native_console::buffering::full, {.asks_status = true}, inexact_argument, out_of_memory},
+      run_preview);
 }
 
 }  // namespace morvastel::run
