@@ -64,27 +64,12 @@ class path_writer {
 std::optional<left_out> reason_for(const platform::deletion_status& now,
                                    const std::vector<common::file_identity>& held) {
   if (now.identity && std::find(held.begin(), held.end(), *now.identity) != held.end()) {
-    return left_out::own_file;
+    return preview_reason::own_file;
   }
-  switch (now.why) {
-    case platform::obstacle::none:
-      return std::nullopt;
-    case platform::obstacle::gone:
-      return left_out::gone;
-    case platform::obstacle::in_use:
-      return left_out::in_use;
-    case platform::obstacle::not_permitted:
-      return left_out::not_permitted;
-    case platform::obstacle::read_only:
-      return left_out::read_only;
-    case platform::obstacle::directory_link:
-      return left_out::directory_link;
-    case platform::obstacle::unreachable:
-      return left_out::unreachable;
-    case platform::obstacle::unchecked:
-      return left_out::unchecked;
+  if (now.why == platform::obstacle::none) {
+    return std::nullopt;
   }
-  return std::nullopt;
+  return now.why;
 }
 
 // Selected entries gathered for the disk's status query, handed on in list order with their
@@ -133,6 +118,128 @@ void warn(const std::vector<config::config_warning>& warnings, const std::string
   }
 }
 
+// The configuration that the preview shows the cleaner's work with.
+struct shown_config {
+  config::configuration config;
+  // The file is held, as the cleaner holds its own, until the preview ends: the checks of the
+  // selected files then have the cleaner's descriptors, no more. The platform lets a file
+  // tried with --config be deleted while the preview holds it, so that the question whether it
+  // can go is not answered by the preview's own hold.
+  config::config_read read;
+};
+
+// Reads the file that --config names, or the one beside the program, and warns of what in it
+// may not do what the user meant unless --quiet. Nullopt, said on the error console, where it
+// cannot be read whole.
+std::optional<shown_config> read_shown_config(const program_options& options,
+                                              const std::string& program_path,
+                                              program_services& services) {
+  const std::string path = options.config ? *options.config
+                                          : config::config_path_for(program_path, services.syntax,
+                                                                    services.real_executable);
+  shown_config shown;
+  std::string bytes;
+  shown.read = config::read_configuration(path, services.disk, shown.config,
+                                          options.quiet ? nullptr : &bytes);
+  if (const reading_ending& ending = ending_of(shown.read.status); !ending.preview_may_follow) {
+    if (shown.read.status == config::read_status::out_of_memory) {
+      throw std::bad_alloc();  // said as any memory running out is
+    }
+    services.err.write(message_of(ending, path) + "\n");
+    if (shown.read.status == config::read_status::not_found) {
+      services.err.write(sample_hint(preview_name, path, services.disk));
+    }
+    return std::nullopt;
+  }
+  if (!options.quiet) {
+    warn(config::check_configuration(bytes, services.syntax), path, services.err);
+  }
+  return shown;
+}
+
+// What the preview counted on its way through the list, beside the paths it printed.
+struct preview_count {
+  preview_tally tally;
+  // Files the patterns pass over only for their letter case, and the first of them.
+  std::size_t slips{};
+  std::string first_slip;
+};
+
+// Prints the path of every entry that the cleaner would delete, in its order, and counts the
+// others: what the selection keeps, and what the cleaner would be handed but could not remove
+// (which is no part of the list), by the disk's word or for being one of `held`.
+preview_count list_and_tally(const common::file_list& files, const config::configuration& config,
+                             const clean::guarded_files& guarded,
+                             const std::vector<common::file_identity>& held,
+                             const program_options& options, program_services& services) {
+  clean::selection selection(files, config.patterns, config.deletion_mode, guarded, services.disk);
+  path_writer writer(files, services.out, options.null_ends ? '\0' : '\n');
+  preview_count counted;
+  preview_tally& t = counted.tally;
+  t.leave(preview_reason::unopened_dir, files.unopened().size());
+  // The disk is asked about the selected entries many at a time, and they are printed in list
+  // order.
+  selected_batch pending(
+      files, services.disk,
+      [&](const common::file_entry& entry, const platform::deletion_status& now) {
+        if (const std::optional<left_out> why = reason_for(now, held)) {
+          t.leave(*why);
+        } else {
+          ++t.selected;
+          t.bytes += now.bytes;
+          t.mounts_unknown = t.mounts_unknown || now.mount_unknown;
+          t.swaps_unknown = t.swaps_unknown || now.swap_unknown;
+          writer.write(entry);
+        }
+      });
+  // Not selected in a delete list, not kept in a keep list.
+  const clean::verdict slip_verdict = config.deletion_mode == common::DELETE_LISTED
+                                          ? clean::verdict::not_selected
+                                          : clean::verdict::selected;
+  selection.judge_each([&](const common::file_entry& entry, clean::verdict v) {
+    if (entry.is_directory()) {
+      return;
+    }
+    ++t.listed;
+    if (!options.quiet && v == slip_verdict &&
+        clean::ends_with_pattern_but_for_case(files, entry, config.patterns) &&
+        counted.slips++ == 0) {
+      counted.first_slip = files.path_of(entry);
+    }
+    if (v == clean::verdict::kept_as_protected) {
+      t.leave(preview_reason::protected_suffix);
+    } else if (v == clean::verdict::kept_for_version_control) {
+      t.leave(preview_reason::version_control);
+    } else if (v == clean::verdict::kept_as_guarded) {
+      t.leave(preview_reason::own_file);
+    } else if (v == clean::verdict::selected) {
+      pending.add(entry);
+    }
+  });
+  pending.settle();
+  return counted;
+}
+
+// Says, after the list, what the list does not show: the letter-case slips, and the summary
+// unless --quiet. The exit status: 1 where the list may miss files the cleaner would delete.
+int summarise(const preview_count& counted, common::deletion_mode mode, bool quiet,
+              program_services& services) {
+  services.out.flush();
+  if (counted.slips != 0) {
+    services.err.write(std::string(preview_name) + ": " + std::to_string(counted.slips) +
+                       " files end with a listed suffix in another letter case, such as " +
+                       counted.first_slip + "; suffixes match letter case exactly\n");
+  }
+  const preview_tally& t = counted.tally;
+  // A list that did not get out is no list to sum up: run_preview says what became of it.
+  if (!quiet && services.out.error() == 0) {
+    services.err.write(summary_line(t, mode));
+  }
+  const bool whole = t.left_for(platform::obstacle::unchecked) == 0 &&
+                     t.left_for(preview_reason::unopened_dir) == 0;
+  return whole ? 0 : 1;
+}
+
 int preview(const program_options& options, const std::string& program_path,
             program_services& services) {
   if (!knows_itself(services, preview_name)) {
@@ -156,90 +263,13 @@ int preview(const program_options& options, const std::string& program_path,
   // Said whatever --quiet asks: the list below such a directory is short of what it holds.
   services.err.write(unopened_dir_lines(files, preview_name));
 
-  const std::string path = options.config ? *options.config
-                                          : config::config_path_for(program_path, services.syntax,
-                                                                    services.real_executable);
-  config::configuration config;
-  std::string bytes;
-  // The file is held, as the cleaner holds its own, until the preview ends: the checks below
-  // then have the cleaner's descriptors, no more. The platform lets a file tried with --config
-  // be deleted while the preview holds it, so that the question whether it can go is not
-  // answered by the preview's own hold.
-  const config::config_read read =
-      config::read_configuration(path, services.disk, config, options.quiet ? nullptr : &bytes);
-  if (const reading_ending& ending = ending_of(read.status); !ending.preview_may_follow) {
-    if (read.status == config::read_status::out_of_memory) {
-      throw std::bad_alloc();  // said as any memory running out is
-    }
-    services.err.write(message_of(ending, path) + "\n");
-    if (read.status == config::read_status::not_found) {
-      services.err.write(sample_hint(preview_name, path, services.disk));
-    }
+  const std::optional<shown_config> shown = read_shown_config(options, program_path, services);
+  if (!shown) {
     return 1;
   }
-  if (!options.quiet) {
-    warn(config::check_configuration(bytes, services.syntax), path, services.err);
-  }
-  clean::selection selection(files, config.patterns, config.deletion_mode, guarded, services.disk);
-  path_writer writer(files, services.out, options.null_ends ? '\0' : '\n');
-  preview_tally t;
-  t.left[static_cast<std::size_t>(left_out::unopened_dir)] = files.unopened().size();
-  // What the cleaner would be handed but could not remove is no part of the list. The disk is
-  // asked about the selected entries many at a time, and they are printed in list order.
-  selected_batch pending(
-      files, services.disk,
-      [&](const common::file_entry& entry, const platform::deletion_status& now) {
-        if (const std::optional<left_out> why = reason_for(now, held)) {
-          t.leave(*why);
-        } else {
-          ++t.selected;
-          t.bytes += now.bytes;
-          t.mounts_unknown = t.mounts_unknown || now.mount_unknown;
-          t.swaps_unknown = t.swaps_unknown || now.swap_unknown;
-          writer.write(entry);
-        }
-      });
-  // Files the patterns pass over only for their letter case: not selected in a delete list,
-  // not kept in a keep list.
-  const clean::verdict slip_verdict = config.deletion_mode == common::DELETE_LISTED
-                                          ? clean::verdict::not_selected
-                                          : clean::verdict::selected;
-  std::size_t slips = 0;
-  std::string first_slip;
-  selection.judge_each([&](const common::file_entry& entry, clean::verdict v) {
-    if (entry.is_directory()) {
-      return;
-    }
-    ++t.listed;
-    if (!options.quiet && v == slip_verdict &&
-        clean::ends_with_pattern_but_for_case(files, entry, config.patterns) && slips++ == 0) {
-      first_slip = files.path_of(entry);
-    }
-    if (v == clean::verdict::kept_as_protected) {
-      t.leave(left_out::protected_suffix);
-    } else if (v == clean::verdict::kept_for_version_control) {
-      t.leave(left_out::version_control);
-    } else if (v == clean::verdict::kept_as_guarded) {
-      t.leave(left_out::own_file);
-    } else if (v == clean::verdict::selected) {
-      pending.add(entry);
-    }
-  });
-  pending.settle();
-  services.out.flush();
-  if (slips != 0) {
-    services.err.write(std::string(preview_name) + ": " + std::to_string(slips) +
-                       " files end with a listed suffix in another letter case, such as " +
-                       first_slip + "; suffixes match letter case exactly\n");
-  }
-  // A list that did not get out is no list to sum up: run_preview says what became of it.
-  if (!options.quiet && services.out.error() == 0) {
-    services.err.write(summary_line(t, config.deletion_mode));
-  }
-  // A list that may miss files the cleaner would delete is no answer.
-  const bool whole = t.left[static_cast<std::size_t>(left_out::unchecked)] == 0 &&
-                     t.left[static_cast<std::size_t>(left_out::unopened_dir)] == 0;
-  return whole ? 0 : 1;
+  const preview_count counted =
+      list_and_tally(files, shown->config, guarded, held, options, services);
+  return summarise(counted, shown->config.deletion_mode, options.quiet, services);
 }
 
 int run_options(const std::vector<std::string>& args, program_services& services) {

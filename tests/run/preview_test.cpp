@@ -235,6 +235,39 @@ TEST(Preview, NothingBelowADirectoryOfUnknownIdentity) {
             "1 own files, 1 gone\n");
 }
 
+// Each reason in its own place in the summary, whether the disk or the preview told it.
+TEST(Preview, TheSummaryNamesEveryReasonInItsOrder) {
+  using platform::obstacle;
+  preview_tally t;
+  t.listed = 70;
+  t.selected = 3;
+  t.bytes = 2048;
+  t.mounts_unknown = true;
+  t.swaps_unknown = true;
+  const left_out reasons[] = {obstacle::gone,
+                              obstacle::in_use,
+                              obstacle::not_permitted,
+                              obstacle::read_only,
+                              obstacle::directory_link,
+                              obstacle::unreachable,
+                              obstacle::unchecked,
+                              preview_reason::protected_suffix,
+                              preview_reason::version_control,
+                              preview_reason::own_file,
+                              preview_reason::unopened_dir};
+  std::size_t files = 0;
+  for (const left_out& why : reasons) {
+    t.leave(why, ++files);
+  }
+  EXPECT_EQ(t.left_for(obstacle::unreachable), 6U);
+  EXPECT_EQ(summary_line(t, common::DELETE_LISTED),
+            "morvastel-preview: 3 of 70 listed files would be deleted, 2.0 KiB (delete list); "
+            "8 kept only because protected, 9 kept for version control, 4 read-only, 2 in use, "
+            "3 not permitted, 5 links to directories, 6 unreachable, 10 own files, 1 gone, "
+            "7 not checked, 11 directories not opened (too many open files); mount points could "
+            "not be told; active swap files could not be told\n");
+}
+
 TEST(Preview, SizesAreInTheLargestBinaryUnit) {
   const std::pair<std::uint64_t, const char*> cases[] = {
       {0, "0 B"},
