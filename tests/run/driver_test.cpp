@@ -11,7 +11,7 @@
 
 #include "run/program_options.hpp"
 #include "support/fake_disk.hpp"
-#include "support/string_console.hpp"
+#include "support/program_harness.hpp"
 #include "version.hpp"
 
 namespace morvastel::run {
@@ -19,23 +19,14 @@ namespace {
 
 using testing::fake_disk;
 
-std::uint32_t zero_ticks() {
-  return 0;
-}
-
 const std::string three_lines =
     "liste des fichiers...\rliste des fichiers : 0 ms\n"
     "parsing du fichier conf...\rparsing du fichier conf : 0 ms\n"
     "morvastel...\rmorvastel : 0 ms\n";
 
-struct harness {
-  explicit harness(std::string root = "D") : disk(std::move(root)) {}
-
-  fake_disk disk;
-  testing::string_console out;
-  testing::string_console err;
-  program_services services{
-      disk, out, err, &zero_ticks, common::posix_syntax, "/opt/bin/morvastel", std::nullopt, ""};
+struct harness : testing::program_harness {
+  explicit harness(std::string root = "D")
+      : program_harness("/opt/bin/morvastel", std::move(root)) {}
 
   program_result run(const std::vector<std::string>& args) {
     return run_program(args, services);

@@ -16,7 +16,7 @@
 #include "run/program_options.hpp"
 #include "run/reading_endings.hpp"
 #include "support/fake_disk.hpp"
-#include "support/string_console.hpp"
+#include "support/program_harness.hpp"
 #include "version.hpp"
 
 namespace morvastel::run {
@@ -24,17 +24,8 @@ namespace {
 
 using testing::fake_disk;
 
-std::uint32_t zero_ticks() {
-  return 0;
-}
-
-struct harness {
-  fake_disk disk{"D"};
-  testing::string_console out;
-  testing::string_console err;
-  program_services services{
-      disk,         out, err, &zero_ticks, common::posix_syntax, "/opt/morvastel-preview",
-      std::nullopt, ""};
+struct harness : testing::program_harness {
+  harness() : program_harness("/opt/morvastel-preview") {}
 };
 
 // The same tree on every fake: sources, outputs, an empty directory whose name a pattern
