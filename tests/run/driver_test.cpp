@@ -350,52 +350,57 @@ TEST(Driver, TheProgramIsKnownBeforeTheListingStarts) {
 }
 
 // A keep list cut off by a failed read would delete what its lost part keeps; a delete list
-// cut off would work on a file the user never wrote.
-TEST(Driver, AReadErrorInTheConfigurationDeletesNothingAndExits) {
-  for (const char* config : {"!\n.keep\n.obj\n", ".obj\n.tmp\n.log\n"}) {
+// cut off would work on a file the user never wrote; memory that runs out leaves a list or a
+// configuration cut off too. Nothing is deleted, and the program ends at once.
+TEST(Driver, AFailedReadOrMemoryRunningOutDeletesNothingAndExits) {
+  enum class fault { config_read_fails, config_out_of_memory, listing_out_of_memory };
+  struct fault_case {
+    const char* config;
+    fault what;
+    std::string out;
+    std::string err;
+  };
+  const std::string listed = "liste des fichiers...\rliste des fichiers : 0 ms\n";
+  const std::string unreadable =
+      listed +
+      "parsing du fichier conf...\runable to read /opt/bin/morvastel.txt\n"
+      "\rparsing du fichier conf : 0 ms\n";
+  const fault_case cases[] = {
+      {"!\n.keep\n.obj\n", fault::config_read_fails, unreadable, ""},
+      {".obj\n.tmp\n.log\n", fault::config_read_fails, unreadable, ""},
+      {"!\n.keep", fault::config_out_of_memory,
+       listed + "parsing du fichier conf...add_to_line : error malloc\n"
+                "\rparsing du fichier conf : 0 ms\n",
+       ""},
+      // The line feed ends the announcement on the stream that carries it; the message stands
+      // alone on its own.
+      {".obj\n", fault::listing_out_of_memory, "liste des fichiers...\n",
+       "morvastel: out of memory, nothing more is deleted\n"},
+  };
+  for (const fault_case& c : cases) {
+    SCOPED_TRACE(c.config);
     harness h;
     h.disk.add_file("a.obj");
     h.disk.add_file("b.tmp");
-    h.disk.inputs["/opt/bin/morvastel.txt"] = config;
-    h.disk.input_fails_after = 5;
+    h.disk.inputs["/opt/bin/morvastel.txt"] = c.config;
+    switch (c.what) {
+      case fault::config_read_fails:
+        h.disk.input_fails_after = 5;
+        break;
+      case fault::config_out_of_memory:
+        h.disk.input_runs_out_of_memory = true;
+        break;
+      case fault::listing_out_of_memory:
+        h.disk.listing_runs_out_of_memory = true;
+        break;
+    }
     const program_result r = h.run({"/opt/bin/morvastel", "D"});
-    EXPECT_FALSE(r.wait) << config;
-    EXPECT_EQ(r.exit_status, 1) << config;
-    EXPECT_EQ(h.out.text(),
-              "liste des fichiers...\rliste des fichiers : 0 ms\n"
-              "parsing du fichier conf...\runable to read /opt/bin/morvastel.txt\n"
-              "\rparsing du fichier conf : 0 ms\n")
-        << config;
-    EXPECT_TRUE(h.disk.deleted().empty()) << config;
+    EXPECT_FALSE(r.wait);
+    EXPECT_EQ(r.exit_status, 1);
+    EXPECT_EQ(h.out.text(), c.out);
+    EXPECT_EQ(h.err.text(), c.err);
+    EXPECT_TRUE(h.disk.deleted().empty());
   }
-}
-
-TEST(Driver, MemoryRunningOutInTheConfigurationDeletesNothingAndExits) {
-  harness h;
-  h.disk.add_file("a.obj");
-  h.disk.inputs["/opt/bin/morvastel.txt"] = "!\n.keep";
-  h.disk.input_runs_out_of_memory = true;
-  const program_result r = h.run({"/opt/bin/morvastel", "D"});
-  EXPECT_FALSE(r.wait);
-  EXPECT_EQ(r.exit_status, 1);
-  EXPECT_NE(h.out.text().find("add_to_line : error malloc\n"), std::string::npos);
-  EXPECT_EQ(h.out.text().find("morvastel..."), std::string::npos);
-  EXPECT_TRUE(h.disk.deleted().empty());
-}
-
-TEST(Driver, MemoryRunningOutWhileListingDeletesNothingAndExits) {
-  harness h;
-  h.disk.add_file("a.obj");
-  h.disk.inputs["/opt/bin/morvastel.txt"] = ".obj\n";
-  h.disk.listing_runs_out_of_memory = true;
-  const program_result r = h.run({"/opt/bin/morvastel", "D"});
-  EXPECT_FALSE(r.wait);
-  EXPECT_EQ(r.exit_status, 1);
-  // The line feed ends the announcement on the stream that carries it; the message stands
-  // alone on its own.
-  EXPECT_EQ(h.out.text(), "liste des fichiers...\n");
-  EXPECT_EQ(h.err.text(), "morvastel: out of memory, nothing more is deleted\n");
-  EXPECT_TRUE(h.disk.deleted().empty());
 }
 
 }  // namespace
