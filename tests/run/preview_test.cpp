@@ -68,9 +68,7 @@ TEST(Preview, PrintsWhatTheCleanerDeletesInTheSameOrder) {
     preview.services.real_executable = "D/bin/morvastel-preview";
     EXPECT_EQ(run_preview({"D/bin/morvastel-preview", "D"}, preview.services), 0);
 
-    // The cleaner hands an empty directory to the deletion too, which leaves it.
-    std::vector<std::string> expected = cleaner.disk.deleted();
-    expected.erase(std::remove(expected.begin(), expected.end(), "D/empty.obj"), expected.end());
+    const std::vector<std::string> expected = cleaner.disk.deleted();
     EXPECT_EQ(lines_of(preview.out.text()), expected);
     EXPECT_FALSE(touches(preview.disk));
     for (const char* own : {"D/bin/morvastel", "D/bin/morvastel-preview", "D/bin/morvastel.txt"}) {
