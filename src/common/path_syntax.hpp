@@ -18,6 +18,15 @@ struct lead_bytes {
   }
 };
 
+// Whether `name` is a drive's letter and its colon alone, "Q:", in narrow or wide characters.
+template <class Char>
+constexpr bool is_drive(std::basic_string_view<Char> name) {
+  const auto letter = [](Char c) {
+    return (c >= Char{'A'} && c <= Char{'Z'}) || (c >= Char{'a'} && c <= Char{'z'});
+  };
+  return name.size() == 2 && letter(name[0]) && name[1] == Char{':'};
+}
+
 // How a platform writes paths. Kept as data rather than as #ifdefs so that both forms can be
 // exercised by the tests on any build machine.
 struct path_syntax {
@@ -31,9 +40,10 @@ struct path_syntax {
   // are never ASCII).
   const lead_bytes* pairs{nullptr};
 
-  // Whether the byte `c` separates, where a character begins with it.
-  constexpr bool is_separator(char c) const {
-    return c == '/' || (backslash_too && c == '\\');
+  // Whether the byte or wide character `c` separates, where a character begins with it.
+  template <class Char>
+  constexpr bool is_separator(Char c) const {
+    return c == Char{'/'} || (backslash_too && c == Char{'\\'});
   }
   // How many bytes of `path` come up to and including its last separator: 0 where it has
   // none. Looks at characters: the second byte of a pair is never a separator.
@@ -50,20 +60,34 @@ struct path_syntax {
   }
   // Whether the last character of `path` is a separator.
   constexpr bool ends_with_separator(std::string_view path) const {
-    if (path.empty() || !is_separator(path.back())) {
-      return false;
-    }
-    return pairs == nullptr || after_last_separator(path) == path.size();
-  }
-  // Whether `dir` is a drive's letter and colon alone, "Q:".
-  constexpr bool is_drive_relative(std::string_view dir) const {
-    const auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
-    return drive_relative && dir.size() == 2 && letter(dir[0]) && dir[1] == ':';
+    return ends_with_separator_of(path);
   }
   // Whether a name joined to `dir` takes a separator first: not where `dir` ends with one,
   // nor after a drive's letter alone.
   constexpr bool needs_separator_after(std::string_view dir) const {
-    return !ends_with_separator(dir) && !is_drive_relative(dir);
+    return needs_separator_after_of(dir);
+  }
+  constexpr bool needs_separator_after(std::wstring_view dir) const {
+    return needs_separator_after_of(dir);
+  }
+
+  // The narrow and the wide forms of the two above: a template alone would take no std::string
+  // and no string literal, which convert to a view but deduce nothing.
+  template <class Char>
+  constexpr bool ends_with_separator_of(std::basic_string_view<Char> path) const {
+    if (path.empty() || !is_separator(path.back())) {
+      return false;
+    }
+    // A wide character is whole; a byte may be the second of a pair.
+    if constexpr (sizeof(Char) == 1) {
+      return pairs == nullptr || after_last_separator(path) == path.size();
+    } else {
+      return true;
+    }
+  }
+  template <class Char>
+  constexpr bool needs_separator_after_of(std::basic_string_view<Char> dir) const {
+    return !ends_with_separator_of(dir) && !(drive_relative && is_drive(dir));
   }
 };
 

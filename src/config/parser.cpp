@@ -4,6 +4,7 @@
 #include <array>
 
 #include "common/ends_with.hpp"
+#include "common/protected_suffixes.hpp"
 
 namespace morvastel::config {
 namespace {
@@ -25,7 +26,7 @@ void trim_chars(std::string& line, std::string_view set) {
 }
 
 void add_pattern(std::string_view text, common::pattern_list& patterns) {
-  if (!is_protected(text)) {
+  if (!common::is_protected(text)) {
     patterns.push_front(common::pattern_entry{std::string(text)});
   }
 }
@@ -47,7 +48,8 @@ line_meaning parse_config_line(std::string& line, parser_state& state, configura
       meaning = line_meaning::switched;
     } else if (!line.empty()) {
       // An empty suffix would end every path: a blank line must never select the whole tree.
-      meaning = is_protected(line) ? line_meaning::dropped_as_protected : line_meaning::pattern;
+      meaning =
+          common::is_protected(line) ? line_meaning::dropped_as_protected : line_meaning::pattern;
       add_pattern(line, config.patterns);
     }
   }

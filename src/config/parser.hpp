@@ -5,7 +5,6 @@
 
 #include "common/deletion_mode.hpp"
 #include "common/pattern_entry.hpp"
-#include "common/protected_suffixes.hpp"
 
 namespace morvastel::config {
 
@@ -25,8 +24,6 @@ inline constexpr std::string_view trim_set = " \t\r";
 
 // Removes every leading and trailing character of `set`, in place.
 void trim_chars(std::string& line, std::string_view set);
-
-using common::is_protected;
 
 // Puts `text` at the front of the list unless it is protected.
 void add_pattern(std::string_view text, common::pattern_list& patterns);

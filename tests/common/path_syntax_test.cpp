@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 
 namespace morvastel::common {
 namespace {
@@ -67,6 +68,31 @@ TEST(LastName, IsWhatFollowsTheLastSeparator) {
   for (const example& e : examples) {
     EXPECT_EQ(last_name(e.path, e.syntax), e.name) << e.path;
   }
+}
+
+// The Windows layer joins wide paths by the rules that join the walk's narrow ones.
+TEST(PathSyntax, WidePathsJoinAsNarrowOnes) {
+  struct example {
+    std::string_view dir;
+    path_syntax syntax;
+    bool needs_separator;
+  };
+  const example examples[] = {
+      {"", windows_syntax, true},    {"D", windows_syntax, true},   {"D\\", windows_syntax, false},
+      {"D/", windows_syntax, false}, {"C:", windows_syntax, false}, {"c:", windows_syntax, false},
+      {"C:x", windows_syntax, true}, {"1:", windows_syntax, true},  {"C:\\", windows_syntax, false},
+      {"C:", posix_syntax, true},    {"D\\", posix_syntax, true},   {"D/", posix_syntax, false},
+  };
+  for (const example& e : examples) {
+    const std::wstring wide(e.dir.begin(), e.dir.end());
+    EXPECT_EQ(e.syntax.needs_separator_after(e.dir), e.needs_separator) << e.dir;
+    EXPECT_EQ(e.syntax.needs_separator_after(wide), e.needs_separator) << e.dir;
+  }
+  // A wide character is never the ASCII one its low byte spells: U+012F ends in "/", U+015C
+  // in "\\", U+0143 in "C".
+  EXPECT_FALSE(windows_syntax.is_separator(L'\u012F'));
+  EXPECT_TRUE(windows_syntax.needs_separator_after(L"D\u015C"));
+  EXPECT_TRUE(windows_syntax.needs_separator_after(L"\u0143:"));
 }
 
 // Code page 932's lead bytes: 0x81-0x9F and 0xE0-0xFC.

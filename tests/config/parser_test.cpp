@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/protected_suffixes.hpp"
+
 namespace morvastel::config {
 namespace {
 
@@ -183,7 +185,7 @@ TEST(Parser, IsProtectedMatchesTheSuffixTableByteByByte) {
       {".", false},
   };
   for (const auto& [text, expected] : cases) {
-    EXPECT_EQ(is_protected(text), expected) << "\"" << text << "\"";
+    EXPECT_EQ(common::is_protected(text), expected) << "\"" << text << "\"";
   }
 }
 

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -93,8 +94,9 @@ TEST(Win32CommandLine, ThePreviewListsTheFolderThatAQuotedTrailingBackslashNames
             listed + std::string(1, '\0'));
 }
 
-// The cleaner never ends by itself after a clean: the tool ends it after a while. Handed more
-// than its one DIR, it cleans nothing and ends at once.
+// The cleaner never ends by itself after a clean: the tool ends it, told to once the cleaner's
+// last timing line shows that the clean is done. Handed more than its one DIR, it cleans
+// nothing and ends at once.
 TEST(Win32CommandLine, TheCleanerCleansTheFolderThatAQuotedTrailingBackslashNames) {
   struct line_case {
     const char* what;
@@ -128,9 +130,16 @@ TEST(Win32CommandLine, TheCleanerCleansTheFolderThatAQuotedTrailingBackslashName
     argument.replace(argument.find("TREE"), 4, tree.str());
     const fs::path line = tree.at("line.txt");
     write_file(line, quoted(program.path()) + " " + argument);
-    child_process p(tool(), {tool(), "run", c.status == 124 ? "8" : "60", line.string()});
+    const std::string stop_name =
+        "morvastel-command-line-test-" + std::to_string(::GetCurrentProcessId());
+    const std::unique_ptr<void, decltype(&::CloseHandle)> stop(
+        ::CreateEventA(nullptr, TRUE, FALSE, stop_name.c_str()), &::CloseHandle);
+    ASSERT_NE(stop.get(), nullptr) << ::GetLastError();
+    // The seconds only bound a cleaner that never prints its last line.
+    child_process p(tool(), {tool(), "run", "60", line.string(), stop_name});
     if (c.status == 124) {
       ASSERT_TRUE(p.read_until("morvastel : ", line_timeout)) << p.out() << p.err();
+      ::SetEvent(stop.get());
     }
     EXPECT_EQ(p.wait_exit(line_timeout), c.status) << p.out() << p.err();
     for (const std::string& f : files) {

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "common/deletion_mode.hpp"
+#include "common/protected_suffixes.hpp"
 #include "config/config_check.hpp"
 #include "config/line_reader.hpp"
 #include "config/parser.hpp"
@@ -328,7 +329,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   for (const common::pattern_entry& p : config.patterns) {
     require(!p.suffix.empty(), "an empty pattern was accepted");
-    require(!config::is_protected(p.suffix), "a protected pattern was accepted");
+    require(!common::is_protected(p.suffix), "a protected pattern was accepted");
     require(!reference_protected(p.suffix), "a pattern ending with a source suffix was accepted");
   }
 

@@ -1,22 +1,24 @@
 #!/usr/bin/env bash
 # Fuzzes the configuration reader and parser for SECONDS seconds (default 60): builds the
-# libFuzzer target with clang in build/fuzz and runs it on a scratch copy of the seed corpus,
-# so that a run never grows the committed one. Exits non-zero on any finding; the input that
-# found it is kept under build/fuzz/findings/.
+# libFuzzer target with the fuzz preset (clang, build/fuzz) and runs it on a scratch copy of the
+# seed corpus, so that a run never grows the committed one. Given BUILD, a tree in which the
+# target is built already (the fuzz preset's own test passes its tree), it only runs it. Exits
+# non-zero on any finding; the input that found it is kept under BUILD/findings/.
 set -euo pipefail
 
 seconds="${1:-60}"
-if ! [[ "$seconds" =~ ^[0-9]+$ ]] || [ "$seconds" -eq 0 ]; then
-  echo "usage: $0 SECONDS" >&2
+if ! [[ "$seconds" =~ ^[0-9]+$ ]] || [ "$seconds" -eq 0 ] || [ "$#" -gt 2 ]; then
+  echo "usage: $0 SECONDS [BUILD]" >&2
   exit 2
 fi
 
 root="$(cd "$(dirname "$0")/../.." && pwd)"
-build="$root/build/fuzz"
-
-CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DMORVASTEL_FUZZ=ON -DMORVASTEL_TESTS=OFF -DMORVASTEL_BENCH=OFF -DMORVASTEL_WERROR=ON
-cmake --build "$build" --target config_fuzz -j "$(nproc)"
+if [ "$#" -eq 2 ]; then
+  build="$2"
+else
+  build="$root/build/fuzz"
+  (cd "$root" && cmake --preset fuzz && cmake --build --preset fuzz)
+fi
 
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT

@@ -207,7 +207,8 @@ TEST(Win32Disk, TheListingTellsTheStatusThatAQueryOfEachFileWould) {
   for (const bool from_listing : {true, false}) {
     SCOPED_TRACE(from_listing ? "from the listing" : "by path");
     const auto disk = make_native_disk({.asks_status = from_listing});
-    const common::file_list list = walk::build_file_list(t.str(), *disk, common::windows_syntax);
+    const common::file_list list =
+        walk::build_file_list(walk::open_walk(t.str(), *disk, common::windows_syntax), *disk);
     std::vector<const common::file_entry*> files;
     for (const common::file_entry& e : list.entries()) {
       if (!e.is_directory()) {

@@ -33,7 +33,7 @@ std::string quoted(const exact_tree& t, const std::string& relative) {
 }
 
 common::file_list walk_of(const fs::path& dir, disk_interface& disk) {
-  return walk::build_file_list(dir.string(), disk, common::windows_syntax);
+  return walk::build_file_list(walk::open_walk(dir.string(), disk, common::windows_syntax), disk);
 }
 
 class Win32Links : public ::testing::Test {

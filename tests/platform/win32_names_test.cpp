@@ -91,8 +91,8 @@ TEST(Win32Names, ADirectoryWhoseNameParsingWouldChangeListsItsOwnEntries) {
   exact_tree t;
   make_exactly(t, {"S/x", "S./y", "S /z", "S../w", "S./U./v", "CON/u", "a.cpp", "a.cpp."});
   const auto disk = make_native_disk();
-  std::vector<std::string> got =
-      testing::describe(walk::build_file_list(t.str(), *disk, common::windows_syntax));
+  std::vector<std::string> got = testing::describe(
+      walk::build_file_list(walk::open_walk(t.str(), *disk, common::windows_syntax), *disk));
   std::vector<std::string> expected;
   for (const char* p : {"S\\x", "S +", "S.\\y", "S.\\U.\\v", "S.\\U. +", "S. +", "S \\z", "S  +",
                         "S..\\w", "S.. +", "CON\\u", "CON +", "a.cpp", "a.cpp."}) {
@@ -123,7 +123,7 @@ TEST(Win32Names, ALookAlikeOfASeparatorIsReachedAsItselfAndNothingBeside) {
 
   const auto disk = make_native_disk();
   const common::file_list list =
-      walk::build_file_list(tree.string(), *disk, common::windows_syntax);
+      walk::build_file_list(walk::open_walk(tree.string(), *disk, common::windows_syntax), *disk);
   std::vector<std::string> names;
   for (const common::file_entry& e : list.entries()) {
     names.emplace_back(e.name());
@@ -172,7 +172,8 @@ TEST(Win32Names, TheArgumentIsTheDirectoryWindowsReadsItAs) {
     }
     const std::string root = (c.exact ? R"(\\?\)" : "") + t.str() + "\\" + c.argument;
     const auto disk = make_native_disk();
-    delete_all(*disk, walk::build_file_list(root, *disk, common::windows_syntax));
+    delete_all(*disk,
+               walk::build_file_list(walk::open_walk(root, *disk, common::windows_syntax), *disk));
     for (const std::string& d : dirs) {
       const bool cleaned = d == c.cleaned;
       EXPECT_EQ(exists_below(t, d + "/in.obj"), !cleaned) << "[" << d << "]";
@@ -216,7 +217,8 @@ TEST(Win32Names, ATreeAThousandCharactersDeepIsCleanedToTheBottom) {
   make_exactly(t, files);
   ASSERT_GE((t.root() / fs::path(files.back()).make_preferred()).string().size(), 1000U);
   const auto disk = make_native_disk();
-  const common::file_list list = walk::build_file_list(t.str(), *disk, common::windows_syntax);
+  const common::file_list list =
+      walk::build_file_list(walk::open_walk(t.str(), *disk, common::windows_syntax), *disk);
   std::size_t listed_files = 0;
   for (const common::file_entry& e : list.entries()) {
     listed_files += e.name() == "f.obj" ? 1U : 0U;
@@ -250,7 +252,8 @@ TEST(Win32Names, ADriveAloneNamesItsCurrentDirectoryNotItsRoot) {
   const fs::path before = fs::current_path();
   ASSERT_NE(::SetCurrentDirectoryW(L"Q:\\tree"), 0);
   const auto disk = make_native_disk();
-  const common::file_list list = walk::build_file_list("Q:", *disk, common::windows_syntax);
+  const common::file_list list =
+      walk::build_file_list(walk::open_walk("Q:", *disk, common::windows_syntax), *disk);
   std::vector<std::string> paths;
   for (const common::file_entry& e : list.entries()) {
     paths.push_back(list.path_of(e));

@@ -2,13 +2,14 @@
 //
 //   command_line_tool args ARG...         prints the program's arguments as the programs
 //                                         repair them, one a line in brackets
-//   command_line_tool run SECONDS FILE    runs the command line that FILE holds (UTF-8) as
+//   command_line_tool run SECONDS FILE [EVENT]
+//                                         runs the command line that FILE holds (UTF-8) as
 //                                         Explorer runs a context-menu command: the line
 //                                         handed to process creation as it is, with this
 //                                         tool's standard handles; exits with its status,
 //                                         or ends it and every process it started after
-//                                         SECONDS, as closing its window would, and exits
-//                                         with 124
+//                                         SECONDS or once the named event EVENT is set, as
+//                                         closing its window would, and exits with 124
 //   command_line_tool console | bytes     writes "café" and a line feed to standard output,
 //                                         bytes of the ANSI code page, through the programs'
 //                                         console writing or as bytes (WriteFile), to show
@@ -36,7 +37,7 @@ int print_arguments(int argc, char** argv) {
   return 0;
 }
 
-int run(const char* seconds, const char* file) {
+int run(const char* seconds, const char* file, const char* stop_event) {
   std::ifstream in(file, std::ios::binary);
   std::string line((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) {
@@ -71,11 +72,22 @@ int run(const char* seconds, const char* file) {
     ::TerminateProcess(info.hProcess, 126);
     return 126;
   }
+  // Opened before the command runs, so that a wrong name ends the run before anything is
+  // cleaned.
+  const HANDLE stop =
+      stop_event != nullptr ? ::OpenEventA(SYNCHRONIZE, FALSE, stop_event) : nullptr;
+  if (stop_event != nullptr && stop == nullptr) {
+    std::fprintf(stderr, "command_line_tool: no event %s: error %lu\n", stop_event,
+                 ::GetLastError());
+    ::TerminateProcess(info.hProcess, 126);
+    return 126;
+  }
   ::ResumeThread(info.hThread);
   ::CloseHandle(info.hThread);
   const DWORD limit = static_cast<DWORD>(std::strtoul(seconds, nullptr, 10)) * 1000;
+  const HANDLE waits[] = {info.hProcess, stop};
   int status = 124;
-  if (::WaitForSingleObject(info.hProcess, limit) == WAIT_OBJECT_0) {
+  if (::WaitForMultipleObjects(stop != nullptr ? 2 : 1, waits, FALSE, limit) == WAIT_OBJECT_0) {
     DWORD code = 0;
     ::GetExitCodeProcess(info.hProcess, &code);
     status = static_cast<int>(code);
@@ -87,6 +99,9 @@ int run(const char* seconds, const char* file) {
   ::TerminateJobObject(job, 124);
   ::CloseHandle(info.hProcess);
   ::CloseHandle(job);
+  if (stop != nullptr) {
+    ::CloseHandle(stop);
+  }
   return status;
 }
 
@@ -115,10 +130,11 @@ int main(int argc, char** argv) {
   if (mode == "console" || mode == "bytes") {
     return write_cafe(mode == "console");
   }
-  if (mode == "run" && argc == 4) {
-    return run(argv[2], argv[3]);
+  if (mode == "run" && (argc == 4 || argc == 5)) {
+    return run(argv[2], argv[3], argc == 5 ? argv[4] : nullptr);
   }
   std::fprintf(stderr,
-               "usage: command_line_tool args ARG... | run SECONDS FILE | console | bytes\n");
+               "usage: command_line_tool args ARG... | run SECONDS FILE [EVENT] | console | "
+               "bytes\n");
   return 2;
 }

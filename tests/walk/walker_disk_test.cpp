@@ -46,7 +46,7 @@ std::vector<std::string> expected_list(const fs::path& dir, const std::string& p
 
 std::vector<std::string> walk(const std::string& dir) {
   const auto disk = platform::make_native_disk();
-  return describe(build_file_list(dir, *disk, native_syntax));
+  return describe(build_file_list(open_walk(dir, *disk, native_syntax), *disk));
 }
 
 // Enough names that the platform's order is unlikely to be the alphabet's.

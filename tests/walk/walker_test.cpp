@@ -42,7 +42,7 @@ TEST(Walker, ListsContentsBeforeTheirDirectoryInListingOrder) {
   for (const example& e : examples) {
     fake_disk disk(e.root, e.syntax);
     add_example_tree(disk);
-    EXPECT_EQ(describe(build_file_list(e.root, disk, e.syntax)), e.list) << e.root;
+    EXPECT_EQ(describe(build_file_list(open_walk(e.root, disk, e.syntax), disk)), e.list) << e.root;
   }
 }
 
@@ -52,7 +52,7 @@ TEST(Walker, FollowsTheListingOrderNotTheAlphabet) {
   disk.add_file("S/m");
   disk.add_file("S/b");
   disk.add_file("a");
-  EXPECT_EQ(describe(build_file_list("D", disk, common::posix_syntax)),
+  EXPECT_EQ(describe(build_file_list(open_walk("D", disk, common::posix_syntax), disk)),
             (std::vector<std::string>{"D/z", "D/S/m", "D/S/b", "D/S +", "D/a"}));
 }
 
@@ -61,7 +61,7 @@ TEST(Walker, NestedDirectoriesComeOutInPostOrder) {
   disk.add_file("A/B/C/deep");
   disk.add_dir("A/B/empty");
   disk.add_file("A/after");
-  EXPECT_EQ(describe(build_file_list("D", disk, common::posix_syntax)),
+  EXPECT_EQ(describe(build_file_list(open_walk("D", disk, common::posix_syntax), disk)),
             (std::vector<std::string>{"D/A/B/C/deep", "D/A/B/C +", "D/A/B/empty", "D/A/B +",
                                       "D/A/after", "D/A +"}));
 }
@@ -72,7 +72,7 @@ TEST(Walker, SkipsOnlyDotAndDotDot) {
   disk.add_file(".hidden");
   disk.add_file("..x");
   disk.add_file(".d/inner");
-  EXPECT_EQ(describe(build_file_list("D", disk, common::posix_syntax)),
+  EXPECT_EQ(describe(build_file_list(open_walk("D", disk, common::posix_syntax), disk)),
             (std::vector<std::string>{"D/...", "D/.hidden", "D/..x", "D/.d/inner", "D/.d +"}));
 }
 
@@ -80,7 +80,7 @@ TEST(Walker, NeverDescendsIntoALink) {
   fake_disk disk("D");
   disk.add_link("loop");
   disk.add_file("f");
-  const common::file_list list = build_file_list("D", disk, common::posix_syntax);
+  const common::file_list list = build_file_list(open_walk("D", disk, common::posix_syntax), disk);
   EXPECT_EQ(describe(list), (std::vector<std::string>{"D/loop", "D/f"}));
   EXPECT_EQ(disk.count(testing::call_kind::opened), 0U);
 }
@@ -93,7 +93,7 @@ TEST(Walker, AsksForTheKindOnlyWhereTheListingDidNotGiveIt) {
   unknown_dir.kind_unlisted = true;
   disk.add_file("U/x");
   disk.add_file("unknown_file").kind_unlisted = true;
-  const common::file_list list = build_file_list("D", disk, common::posix_syntax);
+  const common::file_list list = build_file_list(open_walk("D", disk, common::posix_syntax), disk);
   EXPECT_EQ(describe(list), (std::vector<std::string>{"D/known", "D/S/inner", "D/S +", "D/U/x",
                                                       "D/U +", "D/unknown_file"}));
   EXPECT_EQ(disk.paths_of(testing::call_kind::queried_kind),
@@ -106,14 +106,15 @@ TEST(Walker, AnUnreadableDirectoryIsAnEntryWithoutChildren) {
   disk.add_file("locked/secret");
   locked.unreadable = true;
   disk.add_file("f");
-  EXPECT_EQ(describe(build_file_list("D", disk, common::posix_syntax)),
+  EXPECT_EQ(describe(build_file_list(open_walk("D", disk, common::posix_syntax), disk)),
             (std::vector<std::string>{"D/locked", "D/f"}));
 }
 
 TEST(Walker, AStartThatCannotBeListedGivesAnEmptyList) {
   fake_disk disk("D");
   disk.add_file("a");
-  const common::file_list list = build_file_list("missing", disk, common::posix_syntax);
+  const common::file_list list =
+      build_file_list(open_walk("missing", disk, common::posix_syntax), disk);
   EXPECT_EQ(list.size(), 0U);
   EXPECT_EQ(list.root(), "missing");
 }
@@ -121,7 +122,7 @@ TEST(Walker, AStartThatCannotBeListedGivesAnEmptyList) {
 TEST(Walker, OpensEachDirectoryRelativeToItsParentAndClosesEveryOne) {
   fake_disk disk("D");
   add_example_tree(disk);
-  build_file_list("D", disk, common::posix_syntax);
+  build_file_list(open_walk("D", disk, common::posix_syntax), disk);
   using testing::call_kind;
   EXPECT_EQ(disk.calls, (std::vector<testing::recorded_call>{
                             {call_kind::opened_start, "D"},
@@ -142,7 +143,7 @@ TEST(Walker, OpensEachDirectoryRelativeToItsParentAndClosesEveryOne) {
 TEST(Walker, EntriesKnowTheirNameAndTheListingsFileId) {
   fake_disk disk("D");
   const auto& file = disk.add_file("S/file.obj");
-  const common::file_list list = build_file_list("D", disk, common::posix_syntax);
+  const common::file_list list = build_file_list(open_walk("D", disk, common::posix_syntax), disk);
   ASSERT_EQ(list.size(), 2U);
   EXPECT_EQ(list.entries()[0].name(), "file.obj");
   EXPECT_EQ(list.entries()[0].id(), file.id);
@@ -160,7 +161,8 @@ TEST(Walker, ADirectoryMadeAgainUnderTheSameNumberIsNotTheListedOne) {
     s.birth = 2000;
     disk.add_file("P/S/a.obj");
     disk.add_file("P/b.obj");
-    const common::file_list list = build_file_list("D", disk, common::posix_syntax);
+    const common::file_list list =
+        build_file_list(open_walk("D", disk, common::posix_syntax), disk);
     ASSERT_TRUE(list.dir(2).identity.has_value());
     EXPECT_EQ(list.dir(2).identity->birth, 2000U);
     if (made_again) {
@@ -180,7 +182,7 @@ TEST(Walker, ADeepChainNeedsNoDeepStack) {
     chain += "d/";
   }
   disk.add_file(chain + "leaf");
-  const common::file_list list = build_file_list("D", disk, common::posix_syntax);
+  const common::file_list list = build_file_list(open_walk("D", disk, common::posix_syntax), disk);
   ASSERT_EQ(list.size(), static_cast<std::size_t>(depth) + 1);
   EXPECT_EQ(list.path_of(list.entries().front()), "D/" + chain + "leaf");
   EXPECT_EQ(list.path_of(list.entries().back()), "D/d");

@@ -4,20 +4,13 @@
 #include <array>
 #include <vector>
 
+#include "common/path_syntax.hpp"
 #include "platform/win32/windows_api.hpp"
 
 namespace morvastel::platform::win32 {
 namespace {
 
 constexpr std::wstring_view exact_prefix = LR"(\\?\)";
-
-bool is_separator(wchar_t c) {
-  return c == L'\\' || c == L'/';
-}
-
-bool is_letter(wchar_t c) {
-  return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z');
-}
 
 bool is_forbidden(wchar_t c) {
   constexpr std::wstring_view forbidden = L"<>:\"/\\|?*";
@@ -83,13 +76,7 @@ std::optional<std::wstring> full_path_of(const std::wstring& path) {
 }
 
 bool needs_separator_after(std::wstring_view dir) {
-  if (dir.empty()) {
-    return true;
-  }
-  if (is_separator(dir.back())) {
-    return false;
-  }
-  return !(dir.size() == 2 && is_letter(dir[0]) && dir[1] == L':');
+  return common::windows_syntax.needs_separator_after(dir);
 }
 
 std::wstring with_separator(std::wstring dir) {
@@ -120,15 +107,17 @@ std::optional<std::wstring> exact_form_of(const std::wstring& dir) {
   }
   // "\\.\", and the other spellings of a device path that only part of the system reads as
   // the exact form.
-  if (dir.size() >= 4 && is_separator(dir[0]) && is_separator(dir[1]) &&
-      (dir[2] == L'.' || dir[2] == L'?') && is_separator(dir[3])) {
+  constexpr common::path_syntax syntax = common::windows_syntax;
+  if (dir.size() >= 4 && syntax.is_separator(dir[0]) && syntax.is_separator(dir[1]) &&
+      (dir[2] == L'.' || dir[2] == L'?') && syntax.is_separator(dir[3])) {
     return std::nullopt;
   }
   const std::optional<std::wstring> full = full_path_of(dir);
   if (!full) {
     return std::nullopt;
   }
-  if (full->size() >= 3 && is_letter((*full)[0]) && (*full)[1] == L':' && (*full)[2] == L'\\') {
+  if (full->size() >= 3 && common::is_drive(std::wstring_view(*full).substr(0, 2)) &&
+      (*full)[2] == L'\\') {
     return std::wstring(exact_prefix) + *full;
   }
   // A share, \\server\share\...; a device (\\.\CON) has no exact form that names a directory.

@@ -3,18 +3,11 @@
 #include <cstddef>
 #include <vector>
 
+#include "common/path_syntax.hpp"
 #include "platform/win32/exact_path.hpp"
 
 namespace morvastel::platform::win32 {
 namespace {
-
-bool is_separator(wchar_t c) {
-  return c == L'\\' || c == L'/';
-}
-
-bool starts_with(std::wstring_view text, std::wstring_view prefix) {
-  return text.size() >= prefix.size() && text.substr(0, prefix.size()) == prefix;
-}
 
 // `path`'s names, between separators, ignoring empty ones.
 std::vector<std::wstring_view> names_of(std::wstring_view path) {
@@ -22,7 +15,7 @@ std::vector<std::wstring_view> names_of(std::wstring_view path) {
   std::size_t from = 0;
   while (from < path.size()) {
     std::size_t end = from;
-    while (end < path.size() && !is_separator(path[end])) {
+    while (end < path.size() && !common::windows_syntax.is_separator(path[end])) {
       ++end;
     }
     if (end > from) {
@@ -31,11 +24,6 @@ std::vector<std::wstring_view> names_of(std::wstring_view path) {
     from = end + 1;
   }
   return names;
-}
-
-bool is_drive(std::wstring_view name) {
-  return name.size() == 2 && name[1] == L':' &&
-         ((name[0] >= L'A' && name[0] <= L'Z') || (name[0] >= L'a' && name[0] <= L'z'));
 }
 
 // Asks with a buffer that grows to what the call says it needs; empty where it fails.
@@ -61,14 +49,15 @@ bool is_volume_root_path(std::wstring_view full_path) {
   std::wstring_view rest = full_path;
   bool share = false;
   // Win32 file namespaces: \\?\UNC\server\share, \\?\C:\, \\.\C:\ and \\?\Volume{...}\.
-  if (starts_with(rest, L"\\\\?\\UNC\\") || starts_with(rest, L"\\\\?\\unc\\")) {
+  if (rest.starts_with(L"\\\\?\\UNC\\") || rest.starts_with(L"\\\\?\\unc\\")) {
     rest.remove_prefix(8);
     share = true;
-  } else if (starts_with(rest, L"\\\\?\\") || starts_with(rest, L"\\\\.\\")) {
+  } else if (rest.starts_with(L"\\\\?\\") || rest.starts_with(L"\\\\.\\")) {
     rest.remove_prefix(4);
     const std::vector<std::wstring_view> names = names_of(rest);
-    return names.size() == 1 && (is_drive(names[0]) || starts_with(names[0], L"Volume{"));
-  } else if (rest.size() >= 2 && is_separator(rest[0]) && is_separator(rest[1])) {
+    return names.size() == 1 && (common::is_drive(names[0]) || names[0].starts_with(L"Volume{"));
+  } else if (rest.size() >= 2 && common::windows_syntax.is_separator(rest[0]) &&
+             common::windows_syntax.is_separator(rest[1])) {
     rest.remove_prefix(2);
     share = true;
   }
@@ -76,7 +65,7 @@ bool is_volume_root_path(std::wstring_view full_path) {
   if (share) {
     return names.size() <= 2;
   }
-  return names.size() == 1 && is_drive(names[0]);
+  return names.size() == 1 && common::is_drive(names[0]);
 }
 
 bool is_volume_root(HANDLE dir, const std::wstring& spelled) {
