@@ -145,9 +145,11 @@ common::listed_ids selection::trust_in_number(const common::file_entry& entry) c
 
 bool selection::disk_says_guarded(const common::file_entry& entry) {
   const std::vector<common::file_identity>& ids = guarded_.identities;
-  // With no identity to compare the answer with, the question is not asked.
+  // With no identity to compare the answer with, the question is not asked. A guarded name
+  // then keeps its entry on any listing: none of the guarded files could be identified, so
+  // nothing tells that this is not one of them. Another name cannot be a guarded file's.
   if (ids.empty()) {
-    return false;
+    return has_guarded_name(entry);
   }
   const auto now = disk_.identity_at(files_, entry);
   // Where the file cannot be asked about, keeping it is the safe answer.

@@ -52,7 +52,9 @@ enum class verdict : std::uint8_t {
 // - a guarded file never: one whose listed number is a guarded file's inode, on any device;
 //   else, by how far its directory's listed numbers are trusted, a reliable listing's entry
 //   with a guarded name that the disk says is a guarded file, an as-queried listing's with a
-//   guarded name, and an unreliable listing's with a guarded name or that the disk says is one.
+//   guarded name, and an unreliable listing's with a guarded name or that the disk says is one;
+//   where no guarded file could be identified at all, a guarded name keeps its entry on any
+//   listing.
 // The guard asks the disk about candidates only, so judging the entries in list order asks
 // in the same order as deleting them would. It keeps references to what it is given, which
 // must outlive it.

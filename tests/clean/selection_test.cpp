@@ -287,6 +287,27 @@ TEST(Selection, WhereNumbersCannotBeTrustedAGuardedNameKeepsTheEntry) {
   }
 }
 
+// Where not one guarded file could be identified (no image of the running program, its files
+// not found by their paths), nothing tells a file under a guarded name from the guarded one.
+TEST(Selection, WithNoGuardedIdentityAGuardedNameKeepsTheEntryOnEveryListing) {
+  for (const common::listed_ids trust :
+       {common::listed_ids::reliable, common::listed_ids::as_queried,
+        common::listed_ids::unreliable}) {
+    fake_disk disk("D");
+    const auto& own = disk.add_file("morvastel");
+    const auto& other = disk.add_file("x.obj");
+    common::file_list list =
+        make_list({{"D/morvastel", false, own.id}, {"D/x.obj", false, other.id}});
+    list.set_identity(common::file_list::root_dir,
+                      common::dir_identity{{fake_disk::device, 1}, trust});
+    guarded_files guarded;
+    guarded.add_name("morvastel");
+    delete_selected(list, patterns_of({}), KEEP_LISTED, guarded, disk);
+    EXPECT_EQ(disk.deleted(), std::vector<std::string>{"D/x.obj"}) << static_cast<int>(trust);
+    EXPECT_EQ(static_cast<int>(disk.count(testing::call_kind::asked_identity)), 0);
+  }
+}
+
 TEST(Selection, ACandidateThatCannotBeAskedAboutIsKept) {
   fake_disk disk("D");  // the listed file is gone from the disk by the time of the pass
   common::file_list list = make_list({{"D/tool.obj", false, 5}});
