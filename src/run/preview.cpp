@@ -292,7 +292,7 @@ int preview_entry(int argc, char** argv) {
   native_console out(stdout, native_console::buffering::full);
   native_console err(stderr, native_console::buffering::none);
   try {
-    const auto disk = platform::make_native_disk({.asks_status = true});
+    const auto disk = platform::make_native_disk({.forecast_only = true});
     program_services services = native_services(*disk, out, err);
     const platform::command_line line = platform::read_command_line(argc, argv);
     if (!line.exact) {
