@@ -119,44 +119,62 @@ class input_file {
 // own name, never by a path: a platform that can work relative to a directory handle does so,
 // and one that cannot composes the path from what it keeps of the handle. Deletion takes the
 // walk's list and one of its entries, so that such a platform needs no path at all either.
+//
+// Each method says what it answers where the platform fails; none throws but std::bad_alloc.
 class disk_interface {
  public:
   using dir_handle = std::intptr_t;
   static constexpr dir_handle no_dir = -1;
 
+  // What opening a directory gave.
+  struct opened_dir {
+    dir_handle dir{no_dir};  // no_dir where it could not be opened
+    // Which directory it lists; nullopt where it was not opened or the platform cannot tell
+    // (the deletion then enters it never).
+    std::optional<common::dir_identity> identity;
+    // Not opened only because the process already holds as many open files as it may (POSIX:
+    // EMFILE, ENFILE): the directory is there, but cannot be listed now. False after any other
+    // failure, and where the platform cannot tell.
+    bool out_of_handles{};
+  };
+  // What opening the walk's start gave.
+  struct opened_start {
+    dir_handle dir{no_dir};  // no_dir where it could not be opened
+    // Why it could not, in the system's own words ("No such file or directory", "Not a
+    // directory", "Permission denied"); empty where it opened.
+    std::string failure;
+    std::optional<common::dir_identity> identity;  // as for opened_dir
+    // Whether it is the root of a whole file system: "/" on POSIX, the root of a drive or of a
+    // share on Windows, in whatever spelling it was opened; true where the platform cannot
+    // tell.
+    bool is_file_system_root{};
+  };
+
   virtual ~disk_interface() = default;
 
-  // Opens the directory `name` inside the open directory `parent` for listing; `native` is
-  // its native name where the listing gave one (dir_listing::native_name), empty otherwise. A
-  // link is never opened as a directory. Returns no_dir where it cannot be opened.
-  virtual dir_handle open_dir(dir_handle parent, std::string_view name,
-                              std::string_view native) = 0;
-  // Whether the last open_dir that returned no_dir failed only because the process already
-  // holds as many open files as it may (POSIX: EMFILE, ENFILE): the directory is there, but
-  // cannot be listed now. False after any other failure, and where the platform cannot tell.
-  virtual bool out_of_handles() const {
-    return false;
-  }
+  // --- The walk
+
   // Opens the walk's start, `list.root()`, by its path as given (links in it are the user's
   // and are followed), and keeps the directory itself until the next start is opened or the
   // disk goes, whatever is done with the returned handle: the deletion of `list` then works
   // below that same directory, even where the path names another one by then.
-  virtual dir_handle open_start(const common::file_list& list) = 0;
-  // Why the last open_start could not open the start, in the system's own words ("No such
-  // file or directory", "Not a directory", "Permission denied"); empty where it opened.
-  virtual std::string start_failure() const = 0;
-  // Which directory an open handle lists; nullopt where the platform cannot tell.
-  virtual std::optional<common::dir_identity> identify_dir(dir_handle dir) = 0;
-  // Whether an open directory is the root of a whole file system: "/" on POSIX, the root of a
-  // drive or of a share on Windows, in whatever spelling it was opened; true where the platform
-  // cannot tell.
-  virtual bool is_file_system_root(dir_handle dir) = 0;
-  // Every name of the directory in the platform's order; nothing where it cannot be read.
+  virtual opened_start open_start(const common::file_list& list) = 0;
+  // Opens the directory `name` inside the open directory `parent` for listing; `native` is
+  // its native name where the listing gave one (dir_listing::native_name), empty otherwise. A
+  // link is never opened as a directory.
+  virtual opened_dir open_dir(dir_handle parent, std::string_view name,
+                              std::string_view native) = 0;
+  // Every name of the directory in the platform's order, appended to `out`; where it cannot
+  // be read, what was read before the failure (possibly nothing).
   virtual void read_dir(dir_handle dir, dir_listing& out) = 0;
+  // Closes a handle of open_start or open_dir; no_dir is ignored.
   virtual void close_dir(dir_handle dir) = 0;
   // The status query, for an entry `name` of the open directory `parent` whose kind the
-  // listing did not give. Links are not followed; a query that fails answers `other`.
+  // listing did not give. Links are not followed; a query that fails answers `other`, which
+  // is listed and never descended into.
   virtual entry_kind query_kind(dir_handle parent, std::string_view name) = 0;
+
+  // --- The deletion
 
   // Removes the file or link that `entry` of `list` names, itself; fails, silently, on a
   // directory or where it cannot. Directories below the list's root are never entered
@@ -164,32 +182,29 @@ class disk_interface {
   // the walk recorded: nothing is deleted below one that was replaced, nor below one whose
   // identity the walk could not learn.
   virtual void delete_file(const common::file_list& list, const common::file_entry& entry) = 0;
-  // Which file `entry` names now (a link is not followed), as delete_file would reach it.
+  // Which file `entry` names now (a link is not followed), as delete_file would reach it;
+  // nullopt where it is gone, cannot be reached as delete_file would, or cannot be asked.
   virtual std::optional<common::file_identity> identity_at(const common::file_list& list,
                                                            const common::file_entry& entry) = 0;
+
+  // --- The preview's forecast
+
   // For each of `entries` of `list`, given in list order, whether the deletion could remove
   // it now, which file it is and how large, into `out` (as many): from one status query of the
   // entry where the platform allows (a link is not followed) and what is known of its
   // directory; on Windows, where only an open tells whether another process holds the file
   // without sharing its deletion, one open of it too, closed untouched. Asked many at a time,
-  // so that a platform can ask in parallel. Changes nothing.
+  // so that a platform can ask in parallel. Changes nothing. An entry that cannot be asked is
+  // `unchecked`.
   virtual void status_for_deletion(const common::file_list& list,
                                    std::span<const common::file_entry* const> entries,
                                    std::span<deletion_status> out) = 0;
-  // Which file `path` names, following links; for the program's own executable.
-  virtual std::optional<common::file_identity> identity_of(const std::string& path) = 0;
-  // Which file `path` itself names, a link rather than what it leads to.
-  virtual std::optional<common::file_identity> entry_identity_of(const std::string& path) = 0;
-  // Both at once: identity_of and entry_identity_of of `path`, from one question where the
-  // platform can tell that `path` is no link (where each costs, as under wine).
-  struct path_identities {
-    std::optional<common::file_identity> file;  // following links
-    std::optional<common::file_identity> link;  // the entry itself
-  };
-  virtual path_identities identities_of(const std::string& path) {
-    return {identity_of(path), entry_identity_of(path)};
-  }
 
+  // --- The program's own files
+
+  // Which file `path` names, following links (for the program's own executable and the files
+  // beside it); nullopt where it names none or cannot be asked.
+  virtual std::optional<common::file_identity> identity_of(const std::string& path) = 0;
   // The links met on the way to what `path` names, each as the link itself, in the order met:
   // `path` is resolved component by component as the system resolves it, each link's target
   // in turn, up to 40 links as Linux follows them, its last component included. A component that
@@ -198,6 +213,8 @@ class disk_interface {
   // what lies beyond (callers guard what was met; the path no longer leads anywhere).
   virtual std::vector<common::file_identity> links_on_path(const std::string& path) = 0;
 
+  // --- The configuration
+
   // Opens the configuration file read-only; nullptr when it is missing, unreadable or a
   // directory.
   virtual std::unique_ptr<input_file> open_input(const std::string& path) = 0;
@@ -205,9 +222,11 @@ class disk_interface {
 
 // What a program asks of the disk beyond the walk and the deletion.
 struct disk_options {
-  // status_for_deletion of the listed entries: a platform whose listing tells all it needs
-  // (Windows) keeps that for it, instead of asking each entry again.
-  bool asks_status{};
+  // The disk serves a forecast and deletes nothing: a platform whose listing tells all that
+  // status_for_deletion needs (Windows) keeps the listing's facts for it instead of asking each
+  // entry again, and notes nothing for a deletion that will not come; the configuration is
+  // held without keeping it from being deleted by the cleaner.
+  bool forecast_only{};
 };
 
 // The real file system of the platform the program was built for.

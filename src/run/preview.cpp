@@ -306,7 +306,7 @@ int preview_entry(int argc, char** argv) {
   // A closed pipe ends the preview as it ends any lister: nothing depends on its output.
   return run_native(
       argc, argv,
-      {native_console::buffering::full, {.asks_status = true}, inexact_argument, out_of_memory},
+      {native_console::buffering::full, {.forecast_only = true}, inexact_argument, out_of_memory},
       run_preview);
 }
 

@@ -34,9 +34,10 @@ bool is_dot_or_dot_dot(std::string_view name) {
 }  // namespace
 
 walk_start open_walk(const std::string& dir, disk_interface& disk, common::path_syntax syntax) {
-  walk_start start{common::file_list(dir, syntax)};
-  start.handle = disk.open_start(start.list);
-  return start;
+  common::file_list list(dir, syntax);
+  disk_interface::opened_start opened = disk.open_start(list);
+  list.set_identity(common::file_list::root_dir, opened.identity);
+  return {std::move(list), opened.dir, std::move(opened.failure), opened.is_file_system_root};
 }
 
 common::file_list build_file_list(const std::string& dir, disk_interface& disk,
@@ -51,7 +52,6 @@ common::file_list build_file_list(walk_start start, disk_interface& disk) {
   std::vector<frame> frames(1);
   std::size_t depth = 1;
   frames[0].handle = start.handle;
-  list.set_identity(common::file_list::root_dir, disk.identify_dir(frames[0].handle));
   frames[0].dir = common::file_list::root_dir;
   list_directory(disk, frames[0]);
 
@@ -94,12 +94,13 @@ common::file_list build_file_list(walk_start start, disk_interface& disk) {
       frames.emplace_back();
     }
     frame& child = frames[depth++];
-    child.handle =
+    disk_interface::opened_dir opened =
         disk.open_dir(parent, list.dir_name(record), list.native_name(list.dir_name(record)));
-    if (child.handle == disk_interface::no_dir && disk.out_of_handles()) {
+    child.handle = opened.dir;
+    if (opened.out_of_handles) {
       list.add_unopened(record);
     }
-    list.set_identity(record, disk.identify_dir(child.handle));
+    list.set_identity(record, opened.identity);
     child.dir = record;
     child.id = item.id;
     child.first_entry = list.size();

@@ -35,6 +35,8 @@ common::file_list build_file_list(const std::string& dir, platform::disk_interfa
 struct walk_start {
   common::file_list list;
   platform::disk_interface::dir_handle handle{platform::disk_interface::no_dir};
+  std::string failure;  // why the start could not be opened, in the system's words
+  bool is_file_system_root{};
 };
 walk_start open_walk(const std::string& dir, platform::disk_interface& disk,
                      common::path_syntax syntax);

@@ -148,7 +148,7 @@ TEST(PosixDisk, KnowsTheRootOfTheFileSystemInAnySpelling) {
   for (const root_case& c : cases) {
     walk::walk_start start = walk::open_walk(c.path, *disk, common::posix_syntax);
     ASSERT_NE(start.handle, disk_interface::no_dir) << c.path;
-    EXPECT_EQ(disk->is_file_system_root(start.handle), c.root) << c.path;
+    EXPECT_EQ(start.is_file_system_root, c.root) << c.path;
     disk->close_dir(start.handle);
   }
 }
@@ -171,7 +171,7 @@ TEST(PosixDisk, DeletesNothingBelowADirectoryNotTheOneRecorded) {
     t.file("S/a.obj");
     t.file("S/U/c.obj");
     t.file("b.obj");
-    const auto disk = make_native_disk({.asks_status = true});
+    const auto disk = make_native_disk({.forecast_only = true});
     common::file_list list = walk::build_file_list(t.str(), *disk, common::posix_syntax);
     ASSERT_EQ(list.dir_name(1), "S");
     std::optional<common::dir_identity> s = list.dir(1).identity;
@@ -246,7 +246,7 @@ TEST(PosixDisk, KindsComeFromTheListingAndTheQueryAlike) {
     }
   }
   EXPECT_EQ(disk->query_kind(dir, "missing"), entry_kind::other);
-  EXPECT_EQ(disk->open_dir(dir, "l", {}), disk_interface::no_dir);
+  EXPECT_EQ(disk->open_dir(dir, "l", {}).dir, disk_interface::no_dir);
   disk->close_dir(dir);
 }
 

@@ -133,9 +133,9 @@ TEST(Win32Disk, IdentitiesAreTheFilesOwnWhateverTheirName) {
   EXPECT_EQ(at(3), std::nullopt);
   EXPECT_EQ(disk->identity_of(t.at("missing").string()), std::nullopt);
   const std::string d = t.at("d").string();
-  const disk_interface::dir_handle dir = walk::open_walk(d, *disk, common::windows_syntax).handle;
-  const auto listed = disk->identify_dir(dir);
-  disk->close_dir(dir);
+  const walk::walk_start start = walk::open_walk(d, *disk, common::windows_syntax);
+  const auto listed = start.list.dir(common::file_list::root_dir).identity;
+  disk->close_dir(start.handle);
   ASSERT_TRUE(listed.has_value());
   EXPECT_EQ(listed->id, disk->identity_of(d));
   // The listing's ids are trusted on NTFS; under wine they are what a status query of each
@@ -170,10 +170,11 @@ TEST(Win32Disk, EveryReparsePointOnAPathIsMet) {
     GTEST_SKIP() << "this system makes no reparse points (wine cannot): error " << ::GetLastError();
   }
   const auto disk = make_native_disk();
-  const auto own = [&](const char* at) { return *disk->entry_identity_of(t.at(at).string()); };
+  // Each link itself, as the deletion would reach it.
+  const common::file_list links = list_below(t.str(), {"linked", "bin/morvastel.txt", "mid-conf"});
+  const auto own = [&](std::size_t i) { return *disk->identity_at(links, links.entries()[i]); };
   EXPECT_EQ(disk->links_on_path(t.at("linked/morvastel.txt").string()),
-            (std::vector<common::file_identity>{own("linked"), own("bin/morvastel.txt"),
-                                                own("mid-conf")}));
+            (std::vector<common::file_identity>{own(0), own(1), own(2)}));
   EXPECT_EQ(disk->links_on_path(t.at("real/conf.data").string()),
             std::vector<common::file_identity>{});
 }
@@ -206,7 +207,7 @@ TEST(Win32Disk, TheListingTellsTheStatusThatAQueryOfEachFileWould) {
   }
   for (const bool from_listing : {true, false}) {
     SCOPED_TRACE(from_listing ? "from the listing" : "by path");
-    const auto disk = make_native_disk({.asks_status = from_listing});
+    const auto disk = make_native_disk({.forecast_only = from_listing});
     const common::file_list list =
         walk::build_file_list(walk::open_walk(t.str(), *disk, common::windows_syntax), *disk);
     std::vector<const common::file_entry*> files;

@@ -89,7 +89,7 @@ TEST_F(Win32Links, ALinkSwappedInBeforeADirectoryIsOpenedIsNotListed) {
   ASSERT_NE(start, disk_interface::no_dir);
   on_host("mv " + quoted(base, "T/S") + " " + quoted(base, "moved") + " && ln -s " +
           quoted(base, "outside") + " " + quoted(base, "T/S"));
-  EXPECT_EQ(disk->open_dir(start, "S", {}), disk_interface::no_dir);
+  EXPECT_EQ(disk->open_dir(start, "S", {}).dir, disk_interface::no_dir);
   disk->close_dir(start);
 }
 

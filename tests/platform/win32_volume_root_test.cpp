@@ -65,7 +65,7 @@ TEST(Win32VolumeRoot, TheDiskRefusesADriveRootInEverySpelling) {
   for (const spelling_case& c : cases) {
     walk::walk_start start = walk::open_walk(c.dir, *disk, common::windows_syntax);
     ASSERT_NE(start.handle, disk_interface::no_dir) << c.dir;
-    EXPECT_EQ(disk->is_file_system_root(start.handle), c.root) << c.dir;
+    EXPECT_EQ(start.is_file_system_root, c.root) << c.dir;
     disk->close_dir(start.handle);
   }
   ::SetCurrentDirectoryA(previous);

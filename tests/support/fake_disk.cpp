@@ -181,37 +181,29 @@ fake_disk::dir_handle fake_disk::open(node* dir, std::string path) {
   return static_cast<dir_handle>(open_.size() - 1);
 }
 
-fake_disk::dir_handle fake_disk::open_dir(dir_handle parent, std::string_view name,
+fake_disk::opened_dir fake_disk::open_dir(dir_handle parent, std::string_view name,
                                           std::string_view /*native*/) {
   std::string path = path_below(parent, name);
   record(call_kind::opened, path);
-  return open(child(parent, name), std::move(path));
+  const dir_handle dir = open(child(parent, name), std::move(path));
+  return {dir, identity_of_dir(dir), false};
 }
 
-fake_disk::dir_handle fake_disk::open_start(const common::file_list& list) {
+fake_disk::opened_start fake_disk::open_start(const common::file_list& list) {
   record(call_kind::opened_start, list.root());
   const dir_handle dir = open(list.root() == root_path_ ? &root_ : nullptr, list.root());
-  start_failure_ = dir == no_dir ? "No such file or directory" : "";
-  return dir;
+  if (dir == no_dir) {
+    return {no_dir, "No such file or directory", std::nullopt, false};
+  }
+  return {dir, "", identity_of_dir(dir), root_is_file_system_root};
 }
 
-std::string fake_disk::start_failure() const {
-  return start_failure_;
-}
-
-std::optional<common::dir_identity> fake_disk::identify_dir(dir_handle dir) {
+std::optional<common::dir_identity> fake_disk::identity_of_dir(dir_handle dir) const {
   const open_dir_record* d = opened(dir);
-  record(call_kind::identified, d == nullptr ? std::string() : d->path);
   if (d == nullptr || d->dir->unidentified) {
     return std::nullopt;
   }
   return common::dir_identity{{device, d->dir->id}, d->dir->listed_ids, d->dir->birth};
-}
-
-bool fake_disk::is_file_system_root(dir_handle dir) {
-  const open_dir_record* d = opened(dir);
-  record(call_kind::asked_if_root, d == nullptr ? std::string() : d->path);
-  return d != nullptr && d->dir == &root_ && root_is_file_system_root;
 }
 
 void fake_disk::read_dir(dir_handle dir, platform::dir_listing& out) {
@@ -340,15 +332,6 @@ std::optional<common::file_identity> fake_disk::identity_of(const std::string& p
     return std::nullopt;
   }
   return common::file_identity{device, n->target.value_or(n->id)};
-}
-
-std::optional<common::file_identity> fake_disk::entry_identity_of(const std::string& path) {
-  record(call_kind::asked_entry, path);
-  const node* n = node_at(path);
-  if (n == nullptr) {
-    return std::nullopt;
-  }
-  return common::file_identity{device, n->id};
 }
 
 std::vector<common::file_identity> fake_disk::links_on_path(const std::string& path) {

@@ -15,8 +15,6 @@ namespace morvastel::testing {
 enum class call_kind : std::uint8_t {
   opened_start,    // open_start
   opened,          // open_dir
-  identified,      // identify_dir
-  asked_if_root,   // is_file_system_root
   listed,          // read_dir
   closed,          // close_dir
   queried_kind,    // query_kind
@@ -24,7 +22,6 @@ enum class call_kind : std::uint8_t {
   asked_identity,  // identity_at: which file an entry of a list is now
   asked_status,    // status_for_deletion, once per entry
   followed_path,   // identity_of
-  asked_entry,     // entry_identity_of
   asked_links,     // links_on_path
   opened_input,    // open_input
 };
@@ -51,7 +48,7 @@ class fake_disk final : public platform::disk_interface {
     std::uint64_t id;
     std::vector<std::unique_ptr<node>> children;  // in listing order
     bool unreadable{};                            // a directory whose listing fails
-    bool unidentified{};                          // identify_dir cannot tell which it is
+    bool unidentified{};                          // opening it cannot tell which it is
     bool kind_unlisted{};                         // the listing reports `unknown` for it
     std::optional<std::uint64_t> listed_id{};     // the id its listing gives, where not `id`
     common::listed_ids listed_ids{};              // how far its listing's ids can be trusted
@@ -97,11 +94,8 @@ class fake_disk final : public platform::disk_interface {
   bool listing_runs_out_of_memory{};             // read_dir throws std::bad_alloc
   bool root_is_file_system_root{};               // the start is "/" or a drive's root
 
-  dir_handle open_dir(dir_handle parent, std::string_view name, std::string_view native) override;
-  dir_handle open_start(const common::file_list& list) override;
-  std::string start_failure() const override;
-  std::optional<common::dir_identity> identify_dir(dir_handle dir) override;
-  bool is_file_system_root(dir_handle dir) override;
+  opened_dir open_dir(dir_handle parent, std::string_view name, std::string_view native) override;
+  opened_start open_start(const common::file_list& list) override;
   void read_dir(dir_handle dir, platform::dir_listing& out) override;
   void close_dir(dir_handle dir) override;
   platform::entry_kind query_kind(dir_handle parent, std::string_view name) override;
@@ -112,7 +106,6 @@ class fake_disk final : public platform::disk_interface {
                            std::span<const common::file_entry* const> entries,
                            std::span<platform::deletion_status> out) override;
   std::optional<common::file_identity> identity_of(const std::string& path) override;
-  std::optional<common::file_identity> entry_identity_of(const std::string& path) override;
   std::vector<common::file_identity> links_on_path(const std::string& path) override;
   std::unique_ptr<platform::input_file> open_input(const std::string& path) override;
 
@@ -132,6 +125,7 @@ class fake_disk final : public platform::disk_interface {
   node* child(dir_handle parent, std::string_view name) const;
   std::string path_below(dir_handle parent, std::string_view name) const;
   dir_handle open(node* dir, std::string path);
+  std::optional<common::dir_identity> identity_of_dir(dir_handle dir) const;
   void record(call_kind kind, std::string path = {});
 
   std::string root_path_;
@@ -139,7 +133,6 @@ class fake_disk final : public platform::disk_interface {
   node root_;
   std::uint64_t next_id_{100};
   std::vector<open_dir_record> open_;  // handles are indexes into this
-  std::string start_failure_;
 };
 
 }  // namespace morvastel::testing

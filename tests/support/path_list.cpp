@@ -65,12 +65,15 @@ void record_identities(common::file_list& list) {
   // A directory is recorded after the one above it, so its index is the greater.
   std::map<std::uint32_t, platform::disk_interface::dir_handle> open;
   for (const std::uint32_t d : dirs) {
-    const platform::disk_interface::dir_handle h =
-        d == common::file_list::root_dir
-            ? disk->open_start(list)
-            : disk->open_dir(open.at(list.dir(d).parent), list.dir_name(d), {});
-    open.emplace(d, h);
-    list.set_identity(d, disk->identify_dir(h));
+    if (d == common::file_list::root_dir) {
+      auto start = disk->open_start(list);
+      open.emplace(d, start.dir);
+      list.set_identity(d, start.identity);
+    } else {
+      auto below = disk->open_dir(open.at(list.dir(d).parent), list.dir_name(d), {});
+      open.emplace(d, below.dir);
+      list.set_identity(d, below.identity);
+    }
   }
   for (const auto& [d, h] : open) {
     disk->close_dir(h);

@@ -126,14 +126,11 @@ TEST(Walker, OpensEachDirectoryRelativeToItsParentAndClosesEveryOne) {
   using testing::call_kind;
   EXPECT_EQ(disk.calls, (std::vector<testing::recorded_call>{
                             {call_kind::opened_start, "D"},
-                            {call_kind::identified, "D"},
                             {call_kind::listed, "D"},
                             {call_kind::opened, "D/B"},
-                            {call_kind::identified, "D/B"},
                             {call_kind::listed, "D/B"},
                             {call_kind::closed, ""},
                             {call_kind::opened, "D/E"},
-                            {call_kind::identified, "D/E"},
                             {call_kind::listed, "D/E"},
                             {call_kind::closed, ""},
                             {call_kind::closed, ""},

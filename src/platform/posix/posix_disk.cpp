@@ -325,61 +325,31 @@ class dir_chain {
 
 class posix_disk final : public disk_interface {
  public:
-  dir_handle open_dir(dir_handle parent, std::string_view name,
+  opened_dir open_dir(dir_handle parent, std::string_view name,
                       std::string_view /*native*/) override {
     if (parent == no_dir) {
-      out_of_handles_ = false;
-      return no_dir;
+      return {};
     }
     const std::string leaf(name);
     const int fd = retry_open(
         [&] { return ::openat(static_cast<int>(parent), leaf.c_str(), dir_flags | O_NOFOLLOW); });
-    out_of_handles_ = fd < 0 && out_of_descriptors(errno);
-    return fd;
+    if (fd < 0) {
+      return {no_dir, std::nullopt, out_of_descriptors(errno)};
+    }
+    return {fd, identify(fd), false};
   }
 
-  bool out_of_handles() const override {
-    return out_of_handles_;
-  }
-
-  dir_handle open_start(const common::file_list& list) override {
+  opened_start open_start(const common::file_list& list) override {
     const dir_handle dir = retry_open([&] { return ::open(list.root().c_str(), dir_flags); });
-    start_failure_ = dir == no_dir ? std::strerror(errno) : "";
+    const std::string failure = dir == no_dir ? std::strerror(errno) : "";
     start_.serial = list.serial();
     start_.fd = owned_fd(dir == no_dir ? -1 : retry_open([&] {
       return ::fcntl(static_cast<int>(dir), F_DUPFD_CLOEXEC, 0);
     }));
-    return dir;
-  }
-
-  std::string start_failure() const override {
-    return start_failure_;
-  }
-
-  std::optional<common::dir_identity> identify_dir(dir_handle dir) override {
-    std::optional<common::dir_identity> found = identity_of_directory(static_cast<int>(dir));
-    if (!found) {
-      return std::nullopt;
-    }
-    // One question to the file system per device, not per directory.
-    const std::uint64_t device = found->id.device;
-    if (!reliable_known_ || device != reliable_device_) {
-      reliable_ = lists_reliable_ids(static_cast<int>(dir));
-      reliable_device_ = device;
-      reliable_known_ = true;
-    }
-    found->ids = reliable_ ? common::listed_ids::reliable : common::listed_ids::unreliable;
-    return found;
-  }
-
-  bool is_file_system_root(dir_handle dir) override {
     if (dir == no_dir) {
-      return false;
+      return {no_dir, failure, std::nullopt, false};
     }
-    // A start that cannot be told from the root may be the root: it is taken for one.
-    const std::optional<common::dir_identity> start = identity_of_directory(static_cast<int>(dir));
-    struct stat root {};
-    return !start || ::stat("/", &root) != 0 || start->id == identity_from(root);
+    return {dir, "", identify(dir), is_file_system_root(dir)};
   }
 
   void read_dir(dir_handle dir, dir_listing& out) override {
@@ -497,14 +467,6 @@ class posix_disk final : public disk_interface {
     return identity_from(st);
   }
 
-  std::optional<common::file_identity> entry_identity_of(const std::string& path) override {
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0) {
-      return std::nullopt;
-    }
-    return identity_from(st);
-  }
-
   std::vector<common::file_identity> links_on_path(const std::string& path) override {
     return walk_posix_path(path).links;
   }
@@ -524,13 +486,37 @@ class posix_disk final : public disk_interface {
   }
 
  private:
+  std::optional<common::dir_identity> identify(dir_handle dir) {
+    std::optional<common::dir_identity> found = identity_of_directory(static_cast<int>(dir));
+    if (!found) {
+      return std::nullopt;
+    }
+    // One question to the file system per device, not per directory.
+    const std::uint64_t device = found->id.device;
+    if (!reliable_known_ || device != reliable_device_) {
+      reliable_ = lists_reliable_ids(static_cast<int>(dir));
+      reliable_device_ = device;
+      reliable_known_ = true;
+    }
+    found->ids = reliable_ ? common::listed_ids::reliable : common::listed_ids::unreliable;
+    return found;
+  }
+
+  bool is_file_system_root(dir_handle dir) const {
+    if (dir == no_dir) {
+      return false;
+    }
+    // A start that cannot be told from the root may be the root: it is taken for one.
+    const std::optional<common::dir_identity> start = identity_of_directory(static_cast<int>(dir));
+    struct stat root {};
+    return !start || ::stat("/", &root) != 0 || start->id == identity_from(root);
+  }
+
   std::vector<char> buffer_ = std::vector<char>(std::size_t{64} << 10);
   held_start start_;
-  std::string start_failure_;
-  bool out_of_handles_{};
   dir_chain chain_{start_};
   deletion_check deletion_check_;
-  // The last device identify_dir asked about, and its answer.
+  // The last device identify asked about, and its answer.
   std::uint64_t reliable_device_{};
   bool reliable_known_{};
   bool reliable_{};

@@ -71,55 +71,54 @@ class win32_disk final : public disk_interface {
  public:
   explicit win32_disk(disk_options options) : options_(options) {}
 
-  dir_handle open_dir(dir_handle parent, std::string_view name, std::string_view native) override {
+  opened_dir open_dir(dir_handle parent, std::string_view name, std::string_view native) override {
     const listed_dir* above = find(parent);
     if (above == nullptr) {
-      return no_dir;
+      return {};
     }
     if (!native.empty()) {
       name_ = win32::wide_of_native(native);
     } else if (!win32::widen(name, name_)) {
-      return no_dir;
+      return {};
     }
     dir_address address = above->address.below(name_);
     const std::wstring* exact_or_plain = address.path();
     if (exact_or_plain == nullptr) {
-      return no_dir;  // a name that nothing reaches as listed: the directory counts as empty
+      return {};  // a name that nothing reaches as listed: the directory counts as empty
     }
     win32::held_dir held = win32::open_held_dir(
         *exact_or_plain, false, std::nullopt, static_cast<std::uint32_t>(above->dir.id.id.device));
-    return add(std::move(held), std::move(address));
+    const dir_handle dir = add(std::move(held), std::move(address));
+    return {dir, identify(dir), false};
   }
 
-  dir_handle open_start(const common::file_list& list) override {
+  opened_start open_start(const common::file_list& list) override {
     start_ = win32::held_start{};
     start_.serial = list.serial();
     std::wstring root;
     if (!win32::widen(list.root(), root)) {
-      start_failure_ = system_message(ERROR_NO_UNICODE_TRANSLATION);
-      return no_dir;
+      return {no_dir, system_message(ERROR_NO_UNICODE_TRANSLATION), std::nullopt, false};
     }
     ::SetLastError(ERROR_SUCCESS);
     win32::held_dir held = win32::open_held_dir(root, true, std::nullopt);
-    if (held.handle.valid()) {
-      start_failure_.clear();
-    } else {
+    std::string failure;
+    if (!held.handle.valid()) {
       // A file opens, and then is no directory: no call has failed.
       const DWORD error = ::GetLastError();
-      start_failure_ = system_message(error == ERROR_SUCCESS ? ERROR_DIRECTORY : error);
+      failure = system_message(error == ERROR_SUCCESS ? ERROR_DIRECTORY : error);
     }
     trust_ids_of(held);
     start_.handle = duplicate(held.handle);
     start_.address = dir_address::of_start(root);
     kept_.clear();  // of another walk
-    return add(std::move(held), start_.address, true);
+    const dir_handle dir = add(std::move(held), start_.address, true);
+    if (dir == no_dir) {
+      return {no_dir, std::move(failure), std::nullopt, false};
+    }
+    return {dir, "", identify(dir), is_file_system_root(dir)};
   }
 
-  std::string start_failure() const override {
-    return start_failure_;
-  }
-
-  std::optional<common::dir_identity> identify_dir(dir_handle dir) override {
+  std::optional<common::dir_identity> identify(dir_handle dir) const {
     const listed_dir* d = find(dir);
     if (d == nullptr) {
       return std::nullopt;
@@ -129,7 +128,7 @@ class win32_disk final : public disk_interface {
     return id;
   }
 
-  bool is_file_system_root(dir_handle dir) override {
+  bool is_file_system_root(dir_handle dir) const {
     const listed_dir* d = find(dir);
     const std::wstring* spelled = d == nullptr ? nullptr : d->address.path();
     return spelled != nullptr && win32::is_volume_root(d->dir.handle.get(), *spelled);
@@ -138,7 +137,7 @@ class win32_disk final : public disk_interface {
   void read_dir(dir_handle dir, dir_listing& out) override {
     if (const listed_dir* d = find(dir)) {
       if (const std::wstring* path = d->address.path()) {
-        if (!options_.asks_status) {
+        if (!options_.forecast_only) {
           finder_.list(d->dir.handle.get(), *path, out);
           twins_.note_listing(d->dir.id.id.inode, out);
           return;
@@ -249,26 +248,6 @@ class win32_disk final : public disk_interface {
     return win32::widen_path(path, wide) ? win32::identity_of_path(wide, true) : std::nullopt;
   }
 
-  std::optional<common::file_identity> entry_identity_of(const std::string& path) override {
-    std::wstring wide;
-    return win32::widen_path(path, wide) ? win32::identity_of_path(wide, false) : std::nullopt;
-  }
-
-  path_identities identities_of(const std::string& path) override {
-    // The entry itself first: where it is no reparse point, following links reaches the same
-    // file, and one open with one by-handle query (which asks the volume, the costly part
-    // under wine) answers both.
-    std::wstring wide;
-    if (!win32::widen_path(path, wide)) {
-      return {};
-    }
-    const std::optional<win32::entry_facts> entry = win32::entry_facts_of_path(wide);
-    if (entry && !entry->is_reparse_point) {
-      return {entry->id, entry->id};
-    }
-    return {win32::identity_of_path(wide, true), entry ? std::optional(entry->id) : std::nullopt};
-  }
-
   std::vector<common::file_identity> links_on_path(const std::string& path) override {
     std::wstring wide;
     return win32::widen_path(path, wide) ? win32::reparse_points_on_path(wide)
@@ -279,7 +258,7 @@ class win32_disk final : public disk_interface {
     std::wstring wide;
     // The preview does not hold a file it reads from deletion (config_input.hpp).
     const auto hold =
-        options_.asks_status ? win32::config_hold::shared : win32::config_hold::from_deletion;
+        options_.forecast_only ? win32::config_hold::shared : win32::config_hold::from_deletion;
     return win32::widen_path(path, wide) ? win32::open_config_input(wide, hold) : nullptr;
   }
 
@@ -399,7 +378,6 @@ class win32_disk final : public disk_interface {
   std::vector<listed_dir> open_;  // dir_handle is an index into this
   std::vector<dir_handle> free_;
   win32::held_start start_;
-  std::string start_failure_;
   win32::kept_dirs kept_;
   win32::dir_chain chain_{start_, kept_};
   std::wstring name_;  // kept for their buffers
