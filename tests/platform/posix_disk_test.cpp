@@ -1,6 +1,7 @@
 // The POSIX disk: deletion relative to directory descriptors, what it refuses to follow, and
 // what it says keeps a file from the deletion.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -359,6 +360,108 @@ TEST(PosixDisk, StatusForDeletionOfAnEntryGoneSinceTheListing) {
   deletion_status out;
   disk->status_for_deletion(list, {&entry, 1}, {&out, 1});
   EXPECT_EQ(out.why, obstacle::gone);
+}
+
+// The walk holds its directories on for the deletion, which takes one up only where its name
+// still leads to that very directory: a directory put in the place of a listed one since the
+// walk, or a link to the listed one, is no way down, held or not.
+TEST(PosixDisk, AHeldDirectoryIsTakenOnlyWhereItsNameStillLeadsToIt) {
+  struct swap_case {
+    const char* name;
+    std::function<void(const temp_tree& t)> swap;
+  };
+  const swap_case cases[] = {
+      {"another directory in its place",
+       [](const temp_tree& t) {
+         fs::rename(t.at("S"), t.at("S_moved"));
+         t.file("S/a.obj", "new");
+       }},
+      {"a link to it in its place",
+       [](const temp_tree& t) {
+         fs::rename(t.at("S"), t.at("S_moved"));
+         fs::create_directory_symlink(t.at("S_moved"), t.at("S"));
+       }},
+  };
+  for (const swap_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    temp_tree t;
+    t.file("S/a.obj", "old");
+    t.file("S/U/b.obj", "old");
+    const auto disk = make_native_disk();
+    const common::file_list list = walk::build_file_list(t.str(), *disk, common::posix_syntax);
+    c.swap(t);
+    for (const common::file_entry& e : list.entries()) {
+      if (!e.is_directory()) {
+        disk->delete_file(list, e);
+      }
+    }
+    EXPECT_TRUE(t.exists("S/a.obj"));
+    EXPECT_TRUE(t.exists("S_moved/a.obj"));
+    EXPECT_TRUE(t.exists("S_moved/U/b.obj"));
+  }
+}
+
+// Sets the limit on open files of the process for as long as it lives.
+class scoped_file_limit {
+ public:
+  explicit scoped_file_limit(rlim_t limit) {
+    ::getrlimit(RLIMIT_NOFILE, &before_);
+    struct rlimit lowered = before_;
+    lowered.rlim_cur = limit;
+    set_ = ::setrlimit(RLIMIT_NOFILE, &lowered) == 0;
+  }
+  ~scoped_file_limit() {
+    ::setrlimit(RLIMIT_NOFILE, &before_);
+  }
+  scoped_file_limit(const scoped_file_limit&) = delete;
+  scoped_file_limit& operator=(const scoped_file_limit&) = delete;
+
+  bool set() const {
+    return set_;
+  }
+
+ private:
+  struct rlimit before_ {};
+  bool set_{};
+};
+
+// What the walk holds on for the deletion gives way where descriptors run out: two trees, each
+// of side-by-side directories and a chain that fits under the limit only once the held ones
+// are let go, whichever the walk meets first. Every directory is listed, every file is
+// checked, and every file goes.
+TEST(PosixDisk, HeldDirectoriesGiveWayToTheWalkUnderALowLimit) {
+  temp_tree t;
+  constexpr std::size_t side_by_side = 40;
+  constexpr std::size_t chain = 90;
+  for (const char* tree : {"A", "B"}) {
+    for (std::size_t i = 0; i < side_by_side; ++i) {
+      t.file(std::string(tree) + "/d" + std::to_string(i) + "/f.obj");
+    }
+    std::string level = std::string(tree) + "/c";
+    for (std::size_t i = 0; i < chain; ++i, level += "/c") {
+      t.file(level + "/f.obj");
+    }
+  }
+  const std::size_t files = 2 * (side_by_side + chain);
+  const scoped_file_limit limit(open_descriptors() + chain + 12);
+  ASSERT_TRUE(limit.set());
+  {
+    const auto disk = make_native_disk();
+    const auto statuses = statuses_of(*disk, t);
+    ASSERT_EQ(statuses.size(), files);
+    for (const auto& [path, status] : statuses) {
+      EXPECT_EQ(status.why, obstacle::none) << path;
+    }
+  }
+  const auto disk = make_native_disk();
+  const common::file_list list = walk::build_file_list(t.str(), *disk, common::posix_syntax);
+  EXPECT_TRUE(list.unopened().empty());
+  delete_all(*disk, list);
+  std::size_t left = 0;
+  for (const auto& e : fs::recursive_directory_iterator(t.root())) {
+    left += e.is_directory() ? 0U : 1U;
+  }
+  EXPECT_EQ(left, 0U);
 }
 
 }  // namespace

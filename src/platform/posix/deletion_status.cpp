@@ -8,7 +8,8 @@
 
 namespace morvastel::platform {
 
-void status_through_chain(dir_chain& chain, deletion_check& check, const common::file_list& list,
+void status_through_chain(dir_chain& chain, deletion_check& check, kept_dirs& kept,
+                          const common::file_list& list,
                           std::span<const common::file_entry* const> entries,
                           std::span<deletion_status> out) {
   // The chain holds one way down at a time: each directory's descriptor is copied for the
@@ -20,9 +21,9 @@ void status_through_chain(dir_chain& chain, deletion_check& check, const common:
   // the check's own needs (the flags of a directory, a pipe of the sanitizers' runtime):
   // held while the copies are made, let go while the questions are asked.
   check.read_swaps();
-  const auto reserve = [] {
-    return std::array<owned_fd, 2>{owned_fd(retry_open([] { return ::open("/", chain_flags); })),
-                                   owned_fd(retry_open([] { return ::open("/", chain_flags); }))};
+  const auto reserve = [&] {
+    const auto root = [] { return ::open("/", chain_flags); };
+    return std::array<owned_fd, 2>{owned_fd(kept.open(root)), owned_fd(kept.open(root))};
   };
   std::array<owned_fd, 2> kept_free = reserve();
   constexpr std::size_t most_dirs = 1024;
@@ -39,8 +40,8 @@ void status_through_chain(dir_chain& chain, deletion_check& check, const common:
     first = end;
     borrowed = false;
   };
-  const auto copy_of = [](int fd) {
-    return retry_open([&] { return ::fcntl(fd, F_DUPFD_CLOEXEC, 0); });
+  const auto copy_of = [&](int fd) {
+    return kept.open([&] { return ::fcntl(fd, F_DUPFD_CLOEXEC, 0); });
   };
   int dir_fd = -1;
   obstacle unreached = obstacle::gone;

@@ -5,6 +5,7 @@
 #include "common/file_list.hpp"
 #include "platform/level_chain.hpp"
 #include "platform/posix/descriptors.hpp"
+#include "platform/posix/kept_dirs.hpp"
 
 namespace morvastel::platform {
 
@@ -17,9 +18,12 @@ struct held_start {
 // The deletion's chain (level_chain.hpp), each level opened relative to the one above it and
 // checked against the directory the walk listed there: one that was replaced since (moved in
 // from elsewhere, mounted over) is no way down.
+//
+// A level that the walk held on since its listing (kept_dirs.hpp) is taken instead of being
+// opened again where the level above lists under its name that very directory.
 class dir_chain {
  public:
-  explicit dir_chain(const held_start& start) : start_(start) {}
+  dir_chain(const held_start& start, kept_dirs& kept) : start_(start), kept_(kept) {}
 
   // The descriptor of directory `dir` of `list`, or -1 where it cannot be reached without
   // following a link or is no longer the directory that was listed, or where a level could not
@@ -38,10 +42,11 @@ class dir_chain {
     bool short_of_descriptors{};
   };
 
-  level open_root(const common::file_list& list) const;
-  level open_below(const common::file_list& list, const level& above, std::uint32_t dir) const;
+  level open_root(const common::file_list& list);
+  level open_below(const common::file_list& list, const level& above, std::uint32_t dir);
 
   const held_start& start_;
+  kept_dirs& kept_;
   level_chain<level> levels_;
   bool short_of_descriptors_{};
 };

@@ -5,6 +5,7 @@
 // - dir_identity, listed_id_trust: which directory a descriptor holds, and whether its file
 //   system lists the inodes that a status query reports;
 // - dir_entries: a directory's listing;
+// - kept_dirs: the walk's directories, held on after their listing for the deletion;
 // - dir_chain: the deletion's way down, checked level by level against the walk's record;
 // - deletion_status, deletion_check, entry_query: what keeps an entry from its deletion;
 // - config_input: the configuration file; path_links: the links on a path.
@@ -24,6 +25,7 @@
 #include "platform/posix/dir_chain.hpp"
 #include "platform/posix/dir_entries.hpp"
 #include "platform/posix/dir_identity.hpp"
+#include "platform/posix/kept_dirs.hpp"
 #include "platform/posix/listed_id_trust.hpp"
 #include "platform/posix/path_links.hpp"
 #include "platform/posix/stat_identity.hpp"
@@ -50,7 +52,7 @@ class posix_disk final : public disk_interface {
       return no_dir;
     }
     const std::string leaf(name);
-    const int fd = retry_open(
+    const int fd = kept_.open(
         [&] { return ::openat(static_cast<int>(parent), leaf.c_str(), dir_flags | O_NOFOLLOW); });
     out_of_handles_ = fd < 0 && out_of_descriptors(errno);
     return fd;
@@ -61,11 +63,13 @@ class posix_disk final : public disk_interface {
   }
 
   dir_handle open_start(const common::file_list& list) override {
-    const int dir = retry_open([&] { return ::open(list.root().c_str(), dir_flags); });
+    kept_.restart();  // of another walk
+    const int dir = kept_.open([&] { return ::open(list.root().c_str(), dir_flags); });
     start_failure_ = dir < 0 ? std::strerror(errno) : "";
     start_.serial = list.serial();
     start_.fd =
-        owned_fd(dir < 0 ? -1 : retry_open([&] { return ::fcntl(dir, F_DUPFD_CLOEXEC, 0); }));
+        owned_fd(dir < 0 ? -1 : kept_.open([&] { return ::fcntl(dir, F_DUPFD_CLOEXEC, 0); }));
+    start_handle_ = dir;
     return dir;
   }
 
@@ -74,11 +78,16 @@ class posix_disk final : public disk_interface {
   }
 
   std::optional<common::dir_identity> identify_dir(dir_handle dir) override {
-    std::optional<common::dir_identity> found = identity_of_directory(static_cast<int>(dir));
-    if (found) {
-      found->ids = trust_.of(static_cast<int>(dir), found->id.device);
+    const std::optional<dir_status> found = status_of_directory(static_cast<int>(dir));
+    if (!found) {
+      return std::nullopt;
     }
-    return found;
+    if (dir != start_handle_) {
+      kept_.note(static_cast<int>(dir), *found);  // the start stays held as it is
+    }
+    common::dir_identity identity = found->identity;
+    identity.ids = trust_.of(static_cast<int>(dir), identity.id.device);
+    return identity;
   }
 
   bool is_file_system_root(dir_handle dir) override {
@@ -99,7 +108,7 @@ class posix_disk final : public disk_interface {
 
   void close_dir(dir_handle dir) override {
     if (dir != no_dir) {
-      ::close(static_cast<int>(dir));
+      kept_.keep(static_cast<int>(dir));  // for the deletion's chain, or closed
     }
   }
 
@@ -131,7 +140,7 @@ class posix_disk final : public disk_interface {
   void status_for_deletion(const common::file_list& list,
                            std::span<const common::file_entry* const> entries,
                            std::span<deletion_status> out) override {
-    status_through_chain(chain_, deletion_check_, list, entries, out);
+    status_through_chain(chain_, deletion_check_, kept_, list, entries, out);
   }
 
   std::optional<common::file_identity> identity_of(const std::string& path) override {
@@ -153,9 +162,11 @@ class posix_disk final : public disk_interface {
  private:
   std::vector<char> buffer_ = std::vector<char>(std::size_t{64} << 10);
   held_start start_;
+  dir_handle start_handle_{no_dir};
   std::string start_failure_;
   bool out_of_handles_{};
-  dir_chain chain_{start_};
+  kept_dirs kept_;
+  dir_chain chain_{start_, kept_};
   deletion_check deletion_check_;
   listed_id_trust trust_;
 };

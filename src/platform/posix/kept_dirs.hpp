@@ -1,0 +1,67 @@
+#pragma once
+
+#include <cerrno>
+#include <cstddef>
+#include <cstdint>
+#include <unordered_map>
+
+#include "common/file_identity.hpp"
+#include "platform/posix/descriptors.hpp"
+#include "platform/posix/dir_identity.hpp"
+
+namespace morvastel::platform {
+
+// Directories the walk has listed, held on after their listing so that the deletion need not
+// open them again by name: in a deep chain that open is most of what a level costs beyond
+// the floor. Each is handed out once, by its identity, to the deletion's chain, which takes it
+// only where the entry of its name in the level above is, by a status query, that very
+// directory on the same mount: a held descriptor pins its inode and its mount, so neither
+// number can name another one meanwhile. A directory whose identity was seen twice (a bind
+// mount of it inside the walk) is never handed out.
+//
+// Only so many are held, half of what the limit on open files leaves beyond a margin, so
+// that the walk and the deletion keep the room they had. Where descriptors run out all the
+// same, every held one is let go before the open is tried again, and none is held for the
+// rest of that walk: what fails, and what is then deleted or reported, is what it was before
+// any was held.
+class kept_dirs {
+ public:
+  // For the walk of another start: lets go of every held one, and sizes the budget on the
+  // limit on open files now in force.
+  void restart();
+  // What identify_dir learnt of open directory `fd`, for keep().
+  void note(int fd, const dir_status& status);
+  // Closes `fd`, an open directory whose listing is done, unless it is held on.
+  void keep(int fd);
+  // The held directory `recorded`, where entry `name` of open directory `above` is it now; not
+  // held any longer either way. An invalid descriptor where there is none.
+  owned_fd take(int above, const char* name, const common::dir_identity& recorded);
+  // The descriptor that `open_call` opens, asked once more after letting go of every held one
+  // where descriptors ran out.
+  template <class Open>
+  int open(Open&& open_call) {
+    int fd = retry_open(open_call);
+    if (fd < 0 && out_of_descriptors(errno) && (!held_.empty() || budget_ > 0)) {
+      const bool let_go = !held_.empty();
+      short_of_descriptors();
+      if (let_go) {
+        fd = retry_open(open_call);
+      }
+    }
+    return fd;
+  }
+
+ private:
+  struct held_dir {
+    owned_fd fd;  // invalid: an identity seen twice
+    dir_status status;
+  };
+
+  void short_of_descriptors();
+
+  std::unordered_map<int, dir_status> noted_;
+  std::unordered_map<std::uint64_t, held_dir> held_;  // by inode
+  std::size_t budget_{};
+};
+
+}  // namespace morvastel::platform
