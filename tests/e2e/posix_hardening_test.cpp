@@ -26,6 +26,7 @@
 #include "support/installed_program.hpp"
 #include "support/process.hpp"
 #include "support/program_run.hpp"
+#include "support/scoped_mount.hpp"
 #include "support/special_files.hpp"
 #include "support/temp_tree.hpp"
 #include "support/test_platform.hpp"
@@ -61,40 +62,6 @@ std::string interpreter_of(const std::string& program) {
   }
   return {};
 }
-
-// A mount that goes with the object. Only a privileged user may mount: `active()` says
-// whether it worked, `why()` why not.
-class scoped_mount {
- public:
-  scoped_mount(const char* source, const fs::path& target, const char* type, unsigned long flags,
-               const std::string& options = {})
-      : target_(target) {
-    active_ = ::mount(source, target.c_str(), type, flags,
-                      options.empty() ? nullptr : options.c_str()) == 0;
-    if (!active_) {
-      why_ = std::strerror(errno);
-    }
-  }
-  ~scoped_mount() {
-    if (active_) {
-      ::umount2(target_.c_str(), MNT_DETACH);
-    }
-  }
-  scoped_mount(const scoped_mount&) = delete;
-  scoped_mount& operator=(const scoped_mount&) = delete;
-
-  bool active() const {
-    return active_;
-  }
-  const std::string& why() const {
-    return why_;
-  }
-
- private:
-  fs::path target_;
-  bool active_{};
-  std::string why_;
-};
 
 // The program and its configuration inside the tree it cleans, with a keep list that keeps
 // nothing: whatever the guard misses is deleted.

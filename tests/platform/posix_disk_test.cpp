@@ -1,11 +1,10 @@
 // The POSIX disk: deletion relative to directory descriptors, what it refuses to follow, and
 // what it says keeps a file from the deletion.
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <cstdlib>
 
 #include <filesystem>
 #include <functional>
@@ -17,6 +16,7 @@
 
 #include "platform/disk_interface.hpp"
 #include "support/path_list.hpp"
+#include "support/scoped_mount.hpp"
 #include "support/temp_tree.hpp"
 #include "walk/walker.hpp"
 
@@ -270,10 +270,6 @@ std::map<std::string, deletion_status> statuses_of(disk_interface& disk, const t
   return by_path;
 }
 
-bool shell(const std::string& command) {
-  return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
-}
-
 // Each file's own identity and size, also past the count at which the queries are spread
 // over threads, and in directories whose entries the list interleaves with a subdirectory's.
 TEST(PosixDisk, StatusForDeletionGivesEachEntrysOwnIdentityAndSize) {
@@ -317,11 +313,11 @@ TEST(PosixDisk, StatusForDeletionSaysWhatKeepsAFile) {
     obstacle why;
     bool applies;  // whether this machine and user can make the case
   };
-  const bool mounted = root && shell("mount --bind " + outside.at("over.obj").string() + " " +
-                                     t.at("covered.obj").string());
-  const bool frozen =
-      root && shell("mount --bind " + t.at("frozen").string() + " " + t.at("frozen").string()) &&
-      shell("mount -o remount,ro,bind " + t.at("frozen").string());
+  const testing::scoped_mount covered(outside.at("over.obj").c_str(), t.at("covered.obj"), nullptr,
+                                      MS_BIND);
+  const bool mounted = covered.active();
+  testing::scoped_mount frozen_mount(t.at("frozen").c_str(), t.at("frozen"), nullptr, MS_BIND);
+  const bool frozen = frozen_mount.active() && frozen_mount.remount(MS_BIND | MS_RDONLY);
   if (!root) {
     fs::permissions(t.at("locked"), fs::perms::owner_read | fs::perms::owner_exec);
   }
@@ -339,12 +335,6 @@ TEST(PosixDisk, StatusForDeletionSaysWhatKeepsAFile) {
     if (c.applies) {
       EXPECT_EQ(statuses.at(c.path).why, c.why) << c.path;
     }
-  }
-  if (mounted) {
-    shell("umount -l " + t.at("covered.obj").string());
-  }
-  if (frozen) {
-    shell("umount -l " + t.at("frozen").string());
   }
   fs::permissions(t.at("locked"), fs::perms::owner_all);
 }
