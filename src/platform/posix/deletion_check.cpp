@@ -23,10 +23,14 @@ void deletion_check::learn_mounts(int dir, dir_facts& d) {
     d.mounts = mount_test::mount_ids;
     return;
   }
+  learn_mount_table(dir, d);
+}
+
 #ifdef __linux__
-  // The file system names no file by handle (or the call is refused): the kernel's mount
-  // table, read once, by the directory's path as the process's root sees it, which is how the
-  // table spells its mount points.
+// The file system names no file by handle (or the call is refused): the kernel's mount table,
+// read once, by the directory's path as the process's root sees it, which is how the table
+// spells its mount points.
+void deletion_check::learn_mount_table(int dir, dir_facts& d) {
   if (!mount_table_read_) {
     const std::optional<std::string> text = read_proc_file("/proc/self/mountinfo");
     mount_table_read_ = text || (errno != EMFILE && errno != ENFILE);
@@ -46,8 +50,10 @@ void deletion_check::learn_mounts(int dir, dir_facts& d) {
   d.mounts = mount_test::mount_table;
   const auto found = mount_table_->find(std::string(path, static_cast<std::size_t>(n)));
   d.mounted_names = found == mount_table_->end() ? nullptr : &found->second;
-#endif
 }
+#else
+void deletion_check::learn_mount_table(int /*dir*/, dir_facts& /*d*/) {}
+#endif
 
 const deletion_check::dir_facts& deletion_check::facts_of(const question& q) {
   const auto [it, fresh] = dirs_.try_emplace(q.dir_index);
@@ -83,11 +89,11 @@ const deletion_check::dir_facts& deletion_check::facts_of(const question& q) {
   return d;
 }
 
+#ifdef __linux__
 void deletion_check::read_swaps() {
   if (swaps_read_) {
     return;
   }
-#ifdef __linux__
   const std::optional<std::string> text = read_proc_file("/proc/swaps");
   // Out of descriptors for now: asked again the next time.
   swaps_read_ = text || (errno != EMFILE && errno != ENFILE);
@@ -100,11 +106,13 @@ void deletion_check::read_swaps() {
       }
     }
   }
+}
 #else
+void deletion_check::read_swaps() {
   swaps_read_ = true;
   swap_files_.emplace();  // no swap file is kept from removal here
-#endif
 }
+#endif
 
 bool deletion_check::is_swap_file(const common::file_identity& id) {
   read_swaps();
