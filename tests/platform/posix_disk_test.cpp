@@ -352,6 +352,18 @@ TEST(PosixDisk, StatusForDeletionOfAnEntryGoneSinceTheListing) {
   EXPECT_EQ(out.why, obstacle::gone);
 }
 
+// A path of `levels` directories, each named `name`, ending with a separator.
+std::string nested(std::size_t levels, const std::string& name = "p") {
+  std::string path;
+  for (std::size_t i = 0; i < levels; ++i) {
+    path += name + "/";
+  }
+  return path;
+}
+
+// Deep enough below the start for the walk to hold its directories for the deletion.
+const std::string deep = nested(8);
+
 // The walk holds its directories on for the deletion, which takes one up only where its name
 // still leads to that very directory: a directory put in the place of a listed one since the
 // walk, or a link to the listed one, is no way down, held or not.
@@ -363,20 +375,20 @@ TEST(PosixDisk, AHeldDirectoryIsTakenOnlyWhereItsNameStillLeadsToIt) {
   const swap_case cases[] = {
       {"another directory in its place",
        [](const temp_tree& t) {
-         fs::rename(t.at("S"), t.at("S_moved"));
-         t.file("S/a.obj", "new");
+         fs::rename(t.at(deep + "S"), t.at(deep + "S_moved"));
+         t.file(deep + "S/a.obj", "new");
        }},
       {"a link to it in its place",
        [](const temp_tree& t) {
-         fs::rename(t.at("S"), t.at("S_moved"));
-         fs::create_directory_symlink(t.at("S_moved"), t.at("S"));
+         fs::rename(t.at(deep + "S"), t.at(deep + "S_moved"));
+         fs::create_directory_symlink(t.at(deep + "S_moved"), t.at(deep + "S"));
        }},
   };
   for (const swap_case& c : cases) {
     SCOPED_TRACE(c.name);
     temp_tree t;
-    t.file("S/a.obj", "old");
-    t.file("S/U/b.obj", "old");
+    t.file(deep + "S/a.obj", "old");
+    t.file(deep + "S/U/b.obj", "old");
     const auto disk = make_native_disk();
     const common::file_list list = walk::build_file_list(t.str(), *disk, common::posix_syntax);
     c.swap(t);
@@ -385,9 +397,9 @@ TEST(PosixDisk, AHeldDirectoryIsTakenOnlyWhereItsNameStillLeadsToIt) {
         disk->delete_file(list, e);
       }
     }
-    EXPECT_TRUE(t.exists("S/a.obj"));
-    EXPECT_TRUE(t.exists("S_moved/a.obj"));
-    EXPECT_TRUE(t.exists("S_moved/U/b.obj"));
+    EXPECT_TRUE(t.exists(deep + "S/a.obj"));
+    EXPECT_TRUE(t.exists(deep + "S_moved/a.obj"));
+    EXPECT_TRUE(t.exists(deep + "S_moved/U/b.obj"));
   }
 }
 
@@ -425,15 +437,14 @@ TEST(PosixDisk, HeldDirectoriesGiveWayToTheWalkUnderALowLimit) {
   constexpr std::size_t chain = 90;
   for (const char* tree : {"A", "B"}) {
     for (std::size_t i = 0; i < side_by_side; ++i) {
-      t.file(std::string(tree) + "/d" + std::to_string(i) + "/f.obj");
+      t.file(deep + tree + "/d" + std::to_string(i) + "/f.obj");
     }
-    std::string level = std::string(tree) + "/c";
-    for (std::size_t i = 0; i < chain; ++i, level += "/c") {
-      t.file(level + "/f.obj");
+    for (std::size_t i = 1; i <= chain; ++i) {
+      t.file(deep + tree + "/" + nested(i, "c") + "f.obj");
     }
   }
   const std::size_t files = 2 * (side_by_side + chain);
-  const scoped_file_limit limit(open_descriptors() + chain + 12);
+  const scoped_file_limit limit(open_descriptors() + 8 + chain + 12);
   ASSERT_TRUE(limit.set());
   {
     const auto disk = make_native_disk();

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "common/file_identity.hpp"
 #include "platform/posix/descriptors.hpp"
@@ -19,6 +21,13 @@ namespace morvastel::platform {
 // number can name another one meanwhile. A directory whose identity was seen twice (a bind
 // mount of it inside the walk) is never handed out.
 //
+// Only directories at least min_depth levels below the start are held, where a chain is deep
+// enough for its opens to count: above that a tree's directories are few against its files
+// (the project shape of bench/ gains nothing), and they stay as they were through the
+// configuration phase, which may wait long: not held open, so that nothing the cleaner holds
+// keeps a file system below the start from being unmounted meanwhile, and a directory removed
+// may hand its number to one made again, which the birth time then tells apart.
+//
 // Only so many are held, half of what the limit on open files leaves beyond a margin, so
 // that the walk and the deletion keep the room they had. Where descriptors run out all the
 // same, every held one is let go before the open is tried again, and none is held for the
@@ -26,9 +35,13 @@ namespace morvastel::platform {
 // any was held.
 class kept_dirs {
  public:
+  static constexpr std::uint32_t min_depth = 8;
+
   // For the walk of another start: lets go of every held one, and sizes the budget on the
   // limit on open files now in force.
   void restart();
+  // `fd`, a directory opened inside the open directory `parent`.
+  void opened(int fd, int parent);
   // What identify_dir learnt of open directory `fd`, for keep().
   void note(int fd, const dir_status& status);
   // Closes `fd`, an open directory whose listing is done, unless it is held on.
@@ -41,7 +54,7 @@ class kept_dirs {
   template <class Open>
   int open(Open&& open_call) {
     int fd = retry_open(open_call);
-    if (fd < 0 && out_of_descriptors(errno) && (!held_.empty() || budget_ > 0)) {
+    if (fd < 0 && out_of_descriptors(errno) && budget_ > 0) {
       const bool let_go = !held_.empty();
       short_of_descriptors();
       if (let_go) {
@@ -52,14 +65,21 @@ class kept_dirs {
   }
 
  private:
+  // What is known of an open directory of the walk, by its descriptor.
+  struct open_dir {
+    std::uint32_t depth{};
+    bool noted{};
+    dir_status status;
+  };
   struct held_dir {
     owned_fd fd;  // invalid: an identity seen twice
     dir_status status;
   };
 
+  open_dir& slot(int fd);
   void short_of_descriptors();
 
-  std::unordered_map<int, dir_status> noted_;
+  std::vector<open_dir> open_;
   std::unordered_map<std::uint64_t, held_dir> held_;  // by inode
   std::size_t budget_{};
 };

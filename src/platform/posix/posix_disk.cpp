@@ -55,6 +55,7 @@ class posix_disk final : public disk_interface {
     const int fd = kept_.open(
         [&] { return ::openat(static_cast<int>(parent), leaf.c_str(), dir_flags | O_NOFOLLOW); });
     out_of_handles_ = fd < 0 && out_of_descriptors(errno);
+    kept_.opened(fd, static_cast<int>(parent));
     return fd;
   }
 
@@ -69,7 +70,6 @@ class posix_disk final : public disk_interface {
     start_.serial = list.serial();
     start_.fd =
         owned_fd(dir < 0 ? -1 : kept_.open([&] { return ::fcntl(dir, F_DUPFD_CLOEXEC, 0); }));
-    start_handle_ = dir;
     return dir;
   }
 
@@ -82,9 +82,7 @@ class posix_disk final : public disk_interface {
     if (!found) {
       return std::nullopt;
     }
-    if (dir != start_handle_) {
-      kept_.note(static_cast<int>(dir), *found);  // the start stays held as it is
-    }
+    kept_.note(static_cast<int>(dir), *found);
     common::dir_identity identity = found->identity;
     identity.ids = trust_.of(static_cast<int>(dir), identity.id.device);
     return identity;
@@ -162,7 +160,6 @@ class posix_disk final : public disk_interface {
  private:
   std::vector<char> buffer_ = std::vector<char>(std::size_t{64} << 10);
   held_start start_;
-  dir_handle start_handle_{no_dir};
   std::string start_failure_;
   bool out_of_handles_{};
   kept_dirs kept_;
