@@ -14,19 +14,19 @@
 namespace morvastel::platform {
 
 // Directories the walk has listed, held on after their listing so that the deletion need not
-// open them again by name: in a deep chain that open is most of what a level costs beyond
-// the floor. Each is handed out once, by its identity, to the deletion's chain, which takes it
-// only where the entry of its name in the level above is, by a status query, that very
-// directory on the same mount: a held descriptor pins its inode and its mount, so neither
-// number can name another one meanwhile. A directory whose identity was seen twice (a bind
-// mount of it inside the walk) is never handed out.
+// open them again by name: in a deep chain that open, with its status query and its close, is
+// what a level cost beyond the floor (bench/run.py, deep shape, Linux on ext4: 1.20x the
+// floor when opened again, 1.11x to 1.14x held). Each is handed out once, by its identity, to
+// the deletion's chain, which takes it only where the entry of its name in the level above
+// is, by a status query, that very directory on the same mount: a held descriptor pins its
+// inode and its mount, so neither number can name another one meanwhile. A directory whose
+// identity was seen twice (a bind mount of it inside the walk) is never handed out.
 //
-// Only directories at least min_depth levels below the start are held, where a chain is deep
-// enough for its opens to count: above that a tree's directories are few against its files
-// (the project shape of bench/ gains nothing), and they stay as they were through the
-// configuration phase, which may wait long: not held open, so that nothing the cleaner holds
-// keeps a file system below the start from being unmounted meanwhile, and a directory removed
-// may hand its number to one made again, which the birth time then tells apart.
+// Only directories min_depth levels or more below the start are held. Above that, a tree's
+// directories are few against its files, so holding them gains nothing (the project shape of
+// bench/), and they stay as they were through the configuration phase, which may wait long:
+// not held open, a file system mounted below the start can be unmounted meanwhile, and a
+// directory removed may hand its number to one made again, which its birth time tells apart.
 //
 // Only so many are held, half of what the limit on open files leaves beyond a margin, so
 // that the walk and the deletion keep the room they had. Where descriptors run out all the
