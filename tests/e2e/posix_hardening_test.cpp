@@ -26,6 +26,7 @@
 #include "support/installed_program.hpp"
 #include "support/process.hpp"
 #include "support/program_run.hpp"
+#include "support/scoped_mount.hpp"
 #include "support/special_files.hpp"
 #include "support/temp_tree.hpp"
 #include "support/test_platform.hpp"
@@ -61,40 +62,6 @@ std::string interpreter_of(const std::string& program) {
   }
   return {};
 }
-
-// A mount that goes with the object. Only a privileged user may mount: `active()` says
-// whether it worked, `why()` why not.
-class scoped_mount {
- public:
-  scoped_mount(const char* source, const fs::path& target, const char* type, unsigned long flags,
-               const std::string& options = {})
-      : target_(target) {
-    active_ = ::mount(source, target.c_str(), type, flags,
-                      options.empty() ? nullptr : options.c_str()) == 0;
-    if (!active_) {
-      why_ = std::strerror(errno);
-    }
-  }
-  ~scoped_mount() {
-    if (active_) {
-      ::umount2(target_.c_str(), MNT_DETACH);
-    }
-  }
-  scoped_mount(const scoped_mount&) = delete;
-  scoped_mount& operator=(const scoped_mount&) = delete;
-
-  bool active() const {
-    return active_;
-  }
-  const std::string& why() const {
-    return why_;
-  }
-
- private:
-  fs::path target_;
-  bool active_{};
-  std::string why_;
-};
 
 // The program and its configuration inside the tree it cleans, with a keep list that keeps
 // nothing: whatever the guard misses is deleted.
@@ -249,6 +216,64 @@ TEST(TreeSwappedDuringTheRun, NothingIsDeletedInADirectoryMountedOverAListedOne)
   }
   EXPECT_EQ(base.read("outside/c.obj"), "data");
   EXPECT_FALSE(base.exists("T/a.obj"));
+}
+
+// The same deep below the start, where the cleaner holds the directories it listed from the
+// listing to the deletion: a held directory is no way down once its name leads elsewhere,
+// neither to what now lies there nor to itself where it was moved.
+TEST(TreeSwappedDuringTheRun, DeepBelowTheStartNothingOutsideWhatWasListedIsDeleted) {
+  const std::string deep = "T/p/p/p/p/p/p/p/p/p/";
+  struct swap_case {
+    const char* name;
+    // Makes the swap; false where it cannot be made here.
+    std::function<bool(const temp_tree& base, std::optional<scoped_mount>& over)> swap;
+    std::string outside_now;  // where the directory from outside lies after the swap
+    std::string listed_now;   // where the listed one lies, where it can be read
+  };
+  const swap_case cases[] = {
+      {"replaced by one moved in from outside",
+       [&](const temp_tree& base, std::optional<scoped_mount>&) {
+         fs::rename(base.at(deep + "S"), base.at("S_moved"));
+         fs::rename(base.at("outside/S"), base.at(deep + "S"));
+         return true;
+       },
+       deep + "S", "S_moved"},
+      {"replaced by a link to outside",
+       [&](const temp_tree& base, std::optional<scoped_mount>&) {
+         fs::rename(base.at(deep + "S"), base.at("S_moved"));
+         fs::create_directory_symlink(base.at("outside/S"), base.at(deep + "S"));
+         return true;
+       },
+       "outside/S", "S_moved"},
+      {"mounted over from outside",
+       [&](const temp_tree& base, std::optional<scoped_mount>& over) {
+         over.emplace(base.at("outside/S").c_str(), base.at(deep + "S"), nullptr, MS_BIND);
+         return over->active();
+       },
+       "outside/S", ""},
+  };
+  for (const swap_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    temp_tree base;
+    for (const std::string& f :
+         {deep + "a.obj", deep + "S/c.obj", deep + "S/U/d.obj", std::string("outside/S/c.obj"),
+          std::string("outside/S/U/d.obj")}) {
+      base.file(f, "data");
+    }
+    std::optional<scoped_mount> over;
+    bool swapped = false;
+    run_swapped(base, [&] { swapped = c.swap(base, over); });
+    if (!swapped) {
+      continue;  // no mount allowed here
+    }
+    for (const char* f : {"/c.obj", "/U/d.obj"}) {
+      EXPECT_EQ(base.read(c.outside_now + f), "data") << f;
+      if (!c.listed_now.empty()) {
+        EXPECT_EQ(base.read(c.listed_now + f), "data") << f;
+      }
+    }
+    EXPECT_FALSE(base.exists(deep + "a.obj"));
+  }
 }
 
 // Sets environment variables for the programs the test starts, and restores them.

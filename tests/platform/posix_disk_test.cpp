@@ -1,10 +1,10 @@
 // The POSIX disk: deletion relative to directory descriptors, what it refuses to follow, and
 // what it says keeps a file from the deletion.
 #include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <cstdlib>
 
 #include <filesystem>
 #include <functional>
@@ -16,6 +16,7 @@
 
 #include "platform/disk_interface.hpp"
 #include "support/path_list.hpp"
+#include "support/scoped_mount.hpp"
 #include "support/temp_tree.hpp"
 #include "walk/walker.hpp"
 
@@ -269,10 +270,6 @@ std::map<std::string, deletion_status> statuses_of(disk_interface& disk, const t
   return by_path;
 }
 
-bool shell(const std::string& command) {
-  return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
-}
-
 // Each file's own identity and size, also past the count at which the queries are spread
 // over threads, and in directories whose entries the list interleaves with a subdirectory's.
 TEST(PosixDisk, StatusForDeletionGivesEachEntrysOwnIdentityAndSize) {
@@ -316,11 +313,11 @@ TEST(PosixDisk, StatusForDeletionSaysWhatKeepsAFile) {
     obstacle why;
     bool applies;  // whether this machine and user can make the case
   };
-  const bool mounted = root && shell("mount --bind " + outside.at("over.obj").string() + " " +
-                                     t.at("covered.obj").string());
-  const bool frozen =
-      root && shell("mount --bind " + t.at("frozen").string() + " " + t.at("frozen").string()) &&
-      shell("mount -o remount,ro,bind " + t.at("frozen").string());
+  const testing::scoped_mount covered(outside.at("over.obj").c_str(), t.at("covered.obj"), nullptr,
+                                      MS_BIND);
+  const bool mounted = covered.active();
+  testing::scoped_mount frozen_mount(t.at("frozen").c_str(), t.at("frozen"), nullptr, MS_BIND);
+  const bool frozen = frozen_mount.active() && frozen_mount.remount(MS_BIND | MS_RDONLY);
   if (!root) {
     fs::permissions(t.at("locked"), fs::perms::owner_read | fs::perms::owner_exec);
   }
@@ -339,12 +336,6 @@ TEST(PosixDisk, StatusForDeletionSaysWhatKeepsAFile) {
       EXPECT_EQ(statuses.at(c.path).why, c.why) << c.path;
     }
   }
-  if (mounted) {
-    shell("umount -l " + t.at("covered.obj").string());
-  }
-  if (frozen) {
-    shell("umount -l " + t.at("frozen").string());
-  }
   fs::permissions(t.at("locked"), fs::perms::owner_all);
 }
 
@@ -359,6 +350,119 @@ TEST(PosixDisk, StatusForDeletionOfAnEntryGoneSinceTheListing) {
   deletion_status out;
   disk->status_for_deletion(list, {&entry, 1}, {&out, 1});
   EXPECT_EQ(out.why, obstacle::gone);
+}
+
+// A path of `levels` directories, each named `name`, ending with a separator.
+std::string nested(std::size_t levels, const std::string& name = "p") {
+  std::string path;
+  for (std::size_t i = 0; i < levels; ++i) {
+    path += name + "/";
+  }
+  return path;
+}
+
+// Deep enough below the start for the walk to hold its directories for the deletion.
+const std::string deep = nested(8);
+
+// The walk holds its directories on for the deletion, which takes one up only where its name
+// still leads to that very directory: a directory put in the place of a listed one since the
+// walk, or a link to the listed one, is no way down, held or not.
+TEST(PosixDisk, AHeldDirectoryIsTakenOnlyWhereItsNameStillLeadsToIt) {
+  struct swap_case {
+    const char* name;
+    std::function<void(const temp_tree& t)> swap;
+  };
+  const swap_case cases[] = {
+      {"another directory in its place",
+       [](const temp_tree& t) {
+         fs::rename(t.at(deep + "S"), t.at(deep + "S_moved"));
+         t.file(deep + "S/a.obj", "new");
+       }},
+      {"a link to it in its place",
+       [](const temp_tree& t) {
+         fs::rename(t.at(deep + "S"), t.at(deep + "S_moved"));
+         fs::create_directory_symlink(t.at(deep + "S_moved"), t.at(deep + "S"));
+       }},
+  };
+  for (const swap_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    temp_tree t;
+    t.file(deep + "S/a.obj", "old");
+    t.file(deep + "S/U/b.obj", "old");
+    const auto disk = make_native_disk();
+    const common::file_list list = walk::build_file_list(t.str(), *disk, common::posix_syntax);
+    c.swap(t);
+    for (const common::file_entry& e : list.entries()) {
+      if (!e.is_directory()) {
+        disk->delete_file(list, e);
+      }
+    }
+    EXPECT_TRUE(t.exists(deep + "S/a.obj"));
+    EXPECT_TRUE(t.exists(deep + "S_moved/a.obj"));
+    EXPECT_TRUE(t.exists(deep + "S_moved/U/b.obj"));
+  }
+}
+
+// Sets the limit on open files of the process for as long as it lives.
+class scoped_file_limit {
+ public:
+  explicit scoped_file_limit(rlim_t limit) {
+    ::getrlimit(RLIMIT_NOFILE, &before_);
+    struct rlimit lowered = before_;
+    lowered.rlim_cur = limit;
+    set_ = ::setrlimit(RLIMIT_NOFILE, &lowered) == 0;
+  }
+  ~scoped_file_limit() {
+    ::setrlimit(RLIMIT_NOFILE, &before_);
+  }
+  scoped_file_limit(const scoped_file_limit&) = delete;
+  scoped_file_limit& operator=(const scoped_file_limit&) = delete;
+
+  bool set() const {
+    return set_;
+  }
+
+ private:
+  struct rlimit before_ {};
+  bool set_{};
+};
+
+// What the walk holds on for the deletion gives way where descriptors run out: two trees, each
+// of side-by-side directories and a chain that fits under the limit only once the held ones
+// are let go, whichever the walk meets first. Every directory is listed, every file is
+// checked, and every file goes.
+TEST(PosixDisk, HeldDirectoriesGiveWayToTheWalkUnderALowLimit) {
+  temp_tree t;
+  constexpr std::size_t side_by_side = 40;
+  constexpr std::size_t chain = 90;
+  for (const char* tree : {"A", "B"}) {
+    for (std::size_t i = 0; i < side_by_side; ++i) {
+      t.file(deep + tree + "/d" + std::to_string(i) + "/f.obj");
+    }
+    for (std::size_t i = 1; i <= chain; ++i) {
+      t.file(deep + tree + "/" + nested(i, "c") + "f.obj");
+    }
+  }
+  const std::size_t files = 2 * (side_by_side + chain);
+  const scoped_file_limit limit(open_descriptors() + 8 + chain + 12);
+  ASSERT_TRUE(limit.set());
+  {
+    const auto disk = make_native_disk();
+    const auto statuses = statuses_of(*disk, t);
+    ASSERT_EQ(statuses.size(), files);
+    for (const auto& [path, status] : statuses) {
+      EXPECT_EQ(status.why, obstacle::none) << path;
+    }
+  }
+  const auto disk = make_native_disk();
+  const common::file_list list = walk::build_file_list(t.str(), *disk, common::posix_syntax);
+  EXPECT_TRUE(list.unopened().empty());
+  delete_all(*disk, list);
+  std::size_t left = 0;
+  for (const auto& e : fs::recursive_directory_iterator(t.root())) {
+    left += e.is_directory() ? 0U : 1U;
+  }
+  EXPECT_EQ(left, 0U);
 }
 
 }  // namespace

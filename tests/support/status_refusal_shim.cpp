@@ -3,7 +3,7 @@
 // - MORVASTEL_SHIM_STATX_ERRNO=n: every statx fails with errno n;
 // - MORVASTEL_SHIM_DIR_FSTAT_ERRNO=n: every fstat of a directory fails with errno n too;
 // - MORVASTEL_SHIM_NO_MOUNT_ROOT=1: statx answers as before Linux 5.8, which cannot say
-//   whether a file is a mount's root;
+//   whether a file is a mount's root, nor which mount it lies on;
 // - MORVASTEL_SHIM_HANDLE_ERRNO=n: name_to_handle_at fails with errno n, as on a file system
 //   that names no file by handle;
 // - MORVASTEL_SHIM_REFUSED_OPEN=path: opening that path fails with EACCES, as /proc does in
@@ -100,6 +100,9 @@ int statx(int dir, const char* path, int flags, unsigned int mask, struct statx*
     (void)refuse(0);
     out->stx_attributes_mask &= ~static_cast<std::uint64_t>(STATX_ATTR_MOUNT_ROOT);
     out->stx_attributes &= ~static_cast<std::uint64_t>(STATX_ATTR_MOUNT_ROOT);
+#ifdef STATX_MNT_ID
+    out->stx_mask &= ~static_cast<unsigned int>(STATX_MNT_ID);
+#endif
   }
 #endif
   return result;

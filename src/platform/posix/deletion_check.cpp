@@ -1,13 +1,9 @@
 #include "platform/posix/deletion_check.hpp"
 
 #include <fcntl.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
-#ifdef __linux__
-#include <linux/fs.h>
-#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -16,138 +12,10 @@
 #include <thread>
 #include <vector>
 
+#include "platform/posix/entry_query.hpp"
 #include "platform/posix/stat_identity.hpp"
 
 namespace morvastel::platform {
-namespace {
-
-// What one status query of an entry tells.
-struct entry_facts {
-  common::file_identity id;
-  std::uint32_t uid{};
-  std::uint64_t bytes{};
-  bool regular{};
-  bool mount_root{};   // the kernel says it is a mount's root
-  bool mount_known{};  // the kernel can say so
-  bool immutable{};    // immutable or append-only
-  int mount_id{-1};    // where the kernel did not say: the mount it lies on, -1 unknown
-  int error{};         // why the query failed
-};
-
-// The mount that `name` in `dir` (or `dir` itself, for an empty name) lies on, where the file
-// system can name its files by handle: -1 where the mount id is not to be had. A handle of no
-// bytes is enough: the kernel says it wants more, and gives the mount id all the same.
-int mount_id_of(int dir, const char* name) {
-#ifdef __linux__
-  alignas(file_handle) unsigned char storage[sizeof(file_handle)] = {};
-  auto* handle = reinterpret_cast<file_handle*>(storage);
-  handle->handle_bytes = 0;
-  int mount_id = -1;
-  const int flags = *name == '\0' ? AT_EMPTY_PATH : 0;
-  if (::name_to_handle_at(dir, name, handle, &mount_id, flags) == 0 || errno == EOVERFLOW) {
-    return mount_id;
-  }
-#else
-  (void)dir;
-  (void)name;
-#endif
-  return -1;
-}
-
-bool query_entry(int dir, const char* name, bool mount_ids, entry_facts& out) {
-#ifdef STATX_TYPE
-  struct statx sx {};
-  constexpr unsigned int wanted = STATX_TYPE | STATX_UID | STATX_INO | STATX_SIZE;
-  if (::statx(dir, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, wanted, &sx) == 0 &&
-      (sx.stx_mask & wanted) == wanted) {
-    out.id = identity_from(sx);
-    out.uid = sx.stx_uid;
-    out.bytes = sx.stx_size;
-    out.regular = S_ISREG(sx.stx_mode);
-    const auto attribute = [&](std::uint64_t bit) {
-      return (sx.stx_attributes_mask & bit) != 0 && (sx.stx_attributes & bit) != 0;
-    };
-    out.immutable = attribute(STATX_ATTR_IMMUTABLE) || attribute(STATX_ATTR_APPEND);
-#ifdef STATX_ATTR_MOUNT_ROOT
-    // A bind mount from the same file system keeps the device and the inode: only the
-    // kernel's word tells it, from 5.8 on.
-    out.mount_known = (sx.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0;
-    out.mount_root = attribute(STATX_ATTR_MOUNT_ROOT);
-#endif
-    if (!out.mount_known && mount_ids) {
-      out.mount_id = mount_id_of(dir, name);
-    }
-    return true;
-  }
-  // Refused by the kernel or by a sandbox's filter, with whatever error: the plain status
-  // query, which answers for an entry that is really gone.
-#endif
-  struct stat st {};
-  if (::fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
-    out.error = errno;
-    return false;
-  }
-  out.id = identity_from(st);
-  out.uid = st.st_uid;
-  out.bytes = static_cast<std::uint64_t>(st.st_size);
-  out.regular = S_ISREG(st.st_mode);
-  if (mount_ids) {
-    out.mount_id = mount_id_of(dir, name);
-  }
-  return true;
-}
-
-// Whether directory `dir` is immutable or append-only, in which case none of its entries can
-// be removed; nullopt where that could not be asked for lack of descriptors. `mount_known`
-// tells whether the kernel's status query says which entries are mount points.
-std::optional<bool> keeps_its_entries(int dir, bool& mount_known) {
-  mount_known = false;
-#ifdef STATX_TYPE
-  struct statx sx {};
-  constexpr std::uint64_t kept = STATX_ATTR_IMMUTABLE | STATX_ATTR_APPEND;
-  if (::statx(dir, "", AT_EMPTY_PATH | AT_SYMLINK_NOFOLLOW, STATX_TYPE, &sx) == 0) {
-#ifdef STATX_ATTR_MOUNT_ROOT
-    mount_known = (sx.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0;
-#endif
-    if ((sx.stx_attributes_mask & kept) == kept) {
-      return (sx.stx_attributes & kept) != 0;
-    }
-  }
-#endif
-#if defined(__linux__) && defined(FS_IOC_GETFLAGS)
-  // Before 4.11, or statx refused: the flags by the file system's own request, which wants a
-  // descriptor that can read (the chain's can only name). A file system without the request
-  // has no such flags.
-  const int readable = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (readable < 0) {
-    return errno == EMFILE || errno == ENFILE ? std::nullopt : std::optional<bool>(false);
-  }
-  int flags = 0;
-  const bool asked = ::ioctl(readable, FS_IOC_GETFLAGS, &flags) == 0;
-  ::close(readable);
-  return asked && (flags & (FS_IMMUTABLE_FL | FS_APPEND_FL)) != 0;
-#else
-  (void)dir;
-  return false;
-#endif
-}
-
-// Why a status query that failed with `error` leaves the entry: only an entry that is not
-// there is gone.
-obstacle obstacle_of_error(int error) {
-  switch (error) {
-    case ENOENT:
-    case ENOTDIR:
-      return obstacle::gone;
-    case EACCES:
-    case EPERM:
-      return obstacle::not_permitted;
-    default:
-      return obstacle::unchecked;
-  }
-}
-
-}  // namespace
 
 void deletion_check::learn_mounts(int dir, dir_facts& d) {
   d.mount_id = mount_id_of(dir, "");
@@ -155,10 +23,14 @@ void deletion_check::learn_mounts(int dir, dir_facts& d) {
     d.mounts = mount_test::mount_ids;
     return;
   }
+  learn_mount_table(dir, d);
+}
+
 #ifdef __linux__
-  // The file system names no file by handle (or the call is refused): the kernel's mount
-  // table, read once, by the directory's path as the process's root sees it, which is how the
-  // table spells its mount points.
+// The file system names no file by handle (or the call is refused): the kernel's mount table,
+// read once, by the directory's path as the process's root sees it, which is how the table
+// spells its mount points.
+void deletion_check::learn_mount_table(int dir, dir_facts& d) {
   if (!mount_table_read_) {
     const std::optional<std::string> text = read_proc_file("/proc/self/mountinfo");
     mount_table_read_ = text || (errno != EMFILE && errno != ENFILE);
@@ -178,8 +50,10 @@ void deletion_check::learn_mounts(int dir, dir_facts& d) {
   d.mounts = mount_test::mount_table;
   const auto found = mount_table_->find(std::string(path, static_cast<std::size_t>(n)));
   d.mounted_names = found == mount_table_->end() ? nullptr : &found->second;
-#endif
 }
+#else
+void deletion_check::learn_mount_table(int /*dir*/, dir_facts& /*d*/) {}
+#endif
 
 const deletion_check::dir_facts& deletion_check::facts_of(const question& q) {
   const auto [it, fresh] = dirs_.try_emplace(q.dir_index);
@@ -215,11 +89,11 @@ const deletion_check::dir_facts& deletion_check::facts_of(const question& q) {
   return d;
 }
 
+#ifdef __linux__
 void deletion_check::read_swaps() {
   if (swaps_read_) {
     return;
   }
-#ifdef __linux__
   const std::optional<std::string> text = read_proc_file("/proc/swaps");
   // Out of descriptors for now: asked again the next time.
   swaps_read_ = text || (errno != EMFILE && errno != ENFILE);
@@ -232,11 +106,13 @@ void deletion_check::read_swaps() {
       }
     }
   }
+}
 #else
+void deletion_check::read_swaps() {
   swaps_read_ = true;
   swap_files_.emplace();  // no swap file is kept from removal here
-#endif
 }
+#endif
 
 bool deletion_check::is_swap_file(const common::file_identity& id) {
   read_swaps();

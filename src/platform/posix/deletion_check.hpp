@@ -60,6 +60,7 @@ class deletion_check {
 
   const dir_facts& facts_of(const question& q);
   void learn_mounts(int dir, dir_facts& d);
+  void learn_mount_table(int dir, dir_facts& d);
   bool is_swap_file(const common::file_identity& id);
 
   // The entries of a directory are not all together in the list (those of its subdirectories
