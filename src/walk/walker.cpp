@@ -40,11 +40,6 @@ walk_start open_walk(const std::string& dir, disk_interface& disk, common::path_
   return {std::move(list), opened.dir, std::move(opened.failure), opened.is_file_system_root};
 }
 
-common::file_list build_file_list(const std::string& dir, disk_interface& disk,
-                                  common::path_syntax syntax) {
-  return build_file_list(open_walk(dir, disk, syntax), disk);
-}
-
 common::file_list build_file_list(walk_start start, disk_interface& disk) {
   common::file_list list = std::move(start.list);
   // Frames are kept when the walk climbs back up, so that their buffers serve the next

@@ -9,7 +9,10 @@
 
 namespace morvastel::walk {
 
-// Lists `dir` and every directory below it into one flat list, depth first.
+// Lists a directory and every directory below it into one flat list, depth first, in two
+// steps, so that the caller can look at the very directory that will be listed before
+// anything is: open_walk opens and holds the start (nothing is listed yet), build_file_list
+// lists what it holds.
 //
 // Order: each directory's entries in the order the platform listed them, and each
 // subdirectory's whole contents immediately before the subdirectory's own entry. If D lists
@@ -21,17 +24,11 @@ namespace morvastel::walk {
 // file and never descended into, so no walk leaves the tree or runs in a cycle. A directory
 // that cannot be listed is an entry without children; one that could not be opened because the
 // process held as many open files as it may is recorded too (file_list::unopened), for the
-// programs to say so. Each directory is opened through its
-// parent's handle (on POSIX relative to it, never by its full path, so the depth of the tree
-// is bounded only by the number of descriptors the process may hold). The start stays held by
+// programs to say so. Each directory is opened through its parent's handle (on POSIX relative
+// to it, never by its full path, so the depth of the tree is bounded only by the number of
+// descriptors the process may hold). The start stays held by
 // the disk, and each directory's identity is recorded, so that the deletion reaches only what
 // was listed.
-common::file_list build_file_list(const std::string& dir, platform::disk_interface& disk,
-                                  common::path_syntax syntax);
-
-// The same in two steps, so that the caller can look at the very directory that will be
-// listed before anything is: open_walk opens and holds the start (nothing is listed yet),
-// build_file_list lists what it holds.
 struct walk_start {
   common::file_list list;
   platform::disk_interface::dir_handle handle{platform::disk_interface::no_dir};

@@ -173,7 +173,8 @@ TEST(PosixDisk, DeletesNothingBelowADirectoryNotTheOneRecorded) {
     t.file("S/U/c.obj");
     t.file("b.obj");
     const auto disk = make_native_disk({.forecast_only = true});
-    common::file_list list = walk::build_file_list(t.str(), *disk, common::posix_syntax);
+    common::file_list list =
+        walk::build_file_list(walk::open_walk(t.str(), *disk, common::posix_syntax), *disk);
     ASSERT_EQ(list.dir_name(1), "S");
     std::optional<common::dir_identity> s = list.dir(1).identity;
     ASSERT_TRUE(s.has_value());
@@ -254,7 +255,8 @@ TEST(PosixDisk, KindsComeFromTheListingAndTheQueryAlike) {
 // What status_for_deletion says of every file entry of the walk's list of `t`, by path below
 // the root.
 std::map<std::string, deletion_status> statuses_of(disk_interface& disk, const temp_tree& t) {
-  const common::file_list list = walk::build_file_list(t.str(), disk, common::posix_syntax);
+  const common::file_list list =
+      walk::build_file_list(walk::open_walk(t.str(), disk, common::posix_syntax), disk);
   std::vector<const common::file_entry*> files;
   for (const common::file_entry& e : list.entries()) {
     if (!e.is_directory()) {
@@ -344,7 +346,8 @@ TEST(PosixDisk, StatusForDeletionOfAnEntryGoneSinceTheListing) {
   temp_tree t;
   t.file("a.obj");
   const auto disk = make_native_disk();
-  const common::file_list list = walk::build_file_list(t.str(), *disk, common::posix_syntax);
+  const common::file_list list =
+      walk::build_file_list(walk::open_walk(t.str(), *disk, common::posix_syntax), *disk);
   fs::remove(t.at("a.obj"));
   const common::file_entry* entry = &list.entries().front();
   deletion_status out;
@@ -390,7 +393,8 @@ TEST(PosixDisk, AHeldDirectoryIsTakenOnlyWhereItsNameStillLeadsToIt) {
     t.file(deep + "S/a.obj", "old");
     t.file(deep + "S/U/b.obj", "old");
     const auto disk = make_native_disk();
-    const common::file_list list = walk::build_file_list(t.str(), *disk, common::posix_syntax);
+    const common::file_list list =
+        walk::build_file_list(walk::open_walk(t.str(), *disk, common::posix_syntax), *disk);
     c.swap(t);
     for (const common::file_entry& e : list.entries()) {
       if (!e.is_directory()) {
@@ -455,7 +459,8 @@ TEST(PosixDisk, HeldDirectoriesGiveWayToTheWalkUnderALowLimit) {
     }
   }
   const auto disk = make_native_disk();
-  const common::file_list list = walk::build_file_list(t.str(), *disk, common::posix_syntax);
+  const common::file_list list =
+      walk::build_file_list(walk::open_walk(t.str(), *disk, common::posix_syntax), *disk);
   EXPECT_TRUE(list.unopened().empty());
   delete_all(*disk, list);
   std::size_t left = 0;
