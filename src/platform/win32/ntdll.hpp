@@ -104,7 +104,8 @@ constexpr int file_disposition_information = 13;
 constexpr int file_id_both_directory_information = 37;
 
 // The file's index on its volume (FileInternalInformation) alone: without the volume lookup
-// that makes GetFileInformationByHandle cost about 0.2 ms a call under wine.
+// that makes GetFileInformationByHandle cost about 0.2 ms a call under wine, where this costs
+// 2 us (wine 8 on ext4, 2,000 calls of each on one directory's handle).
 inline std::optional<std::uint64_t> file_index_of(HANDLE h) {
   const nt_file_information query = ntdll().query_information_file;
   io_status status{};
