@@ -9,6 +9,8 @@
 //   the deletion, relative to directories held from the start down, and its forecast.
 // - config_input, path_links: the configuration file; the links on a path.
 // - console, command_line, code_page, win32_system: the program's console and arguments.
+// Windows itself refuses to delete a file held open without delete sharing (the
+// configuration) and the running image.
 #include <string>
 #include <string_view>
 #include <vector>
