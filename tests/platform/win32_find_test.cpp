@@ -9,6 +9,7 @@
 #include "platform/win32/code_page.hpp"
 #include "platform/win32/find_files.hpp"
 #include "platform/win32/held_dir.hpp"
+#include "platform/win32/host_traits.hpp"
 #include "support/exact_files_win32.hpp"
 #include "support/special_files.hpp"
 
@@ -65,7 +66,7 @@ TEST(Win32Find, BothCallsListTheSameNamesInTheSameOrder) {
     const listed fast = find_with(dir, find_call::basic_large_fetch);
     EXPECT_EQ(fast, find_with(dir, find_call::classic));
     EXPECT_GE(fast.size(), 2U);  // "." and ".." at least
-    const held_dir held = open_held_dir(wide(dir), true, std::nullopt);
+    const held_dir held = open_start_dir(wide(dir), std::nullopt, this_host());
     ASSERT_TRUE(held.handle.valid());
     dir_listing listing;
     EXPECT_EQ(list_handle(held.handle.get(), listing), find_result::listed);

@@ -11,7 +11,7 @@ namespace morvastel::testing {
 // exist for it. Always false on Windows.
 bool running_as_root();
 
-// True for a Windows program that wine runs.
+// True for a Windows program that wine runs, or that cannot tell (the platform's detection).
 bool running_under_wine();
 
 // Makes a FIFO at `path`; false where the platform has none.

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/win32/host_traits.hpp"
 #include "platform/win32/ntdll.hpp"
 #include "support/special_files.hpp"
 
@@ -20,9 +21,7 @@ bool running_as_root() {
 }
 
 bool running_under_wine() {
-  // Wine's ntdll exports its version; Windows' does not.
-  const HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
-  return ntdll != nullptr && ::GetProcAddress(ntdll, "wine_get_version") != nullptr;
+  return platform::win32::this_host_system() != platform::win32::host_system::windows;
 }
 
 bool make_fifo(const fs::path& /*path*/) {

@@ -42,7 +42,7 @@ class kept_dirs {
   void restart();
   // `fd`, a directory opened inside the open directory `parent`.
   void opened(int fd, int parent);
-  // What identify_dir learnt of open directory `fd`, for keep().
+  // What opening directory `fd` learnt of it, for keep().
   void note(int fd, const dir_status& status);
   // Closes `fd`, an open directory whose listing is done, unless it is held on.
   void keep(int fd);

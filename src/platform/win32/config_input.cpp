@@ -8,7 +8,8 @@
 
 #include "common/text_form.hpp"
 #include "platform/win32/code_page.hpp"
-#include "platform/win32/held_dir.hpp"
+#include "platform/win32/identity_queries.hpp"
+#include "platform/win32/owned_handle.hpp"
 #include "platform/win32/windows_api.hpp"
 
 namespace morvastel::platform::win32 {

@@ -3,8 +3,8 @@
 #include <optional>
 
 #include "platform/win32/find_files.hpp"
-#include "platform/win32/held_dir.hpp"
 #include "platform/win32/ntdll.hpp"
+#include "platform/win32/owned_handle.hpp"
 
 namespace morvastel::platform::win32 {
 namespace {
@@ -12,15 +12,15 @@ namespace {
 // What the directory open as `dir` lists under `name` exactly, asked through a handle of its
 // own: a directory handle takes the name to look for at its first query only, on Windows as
 // under wine, and answers every later one by that first name.
-std::optional<named_entry> listed_now(nt_open_file open, HANDLE dir, std::wstring_view name) {
+std::optional<named_entry> listed_now(HANDLE dir, std::wstring_view name) {
   // No name, relative to the directory: the directory itself, opened again.
   counted_wide none{0, 0, L""};
   object_attributes attributes{sizeof(object_attributes), dir, &none, 0, nullptr, nullptr};
   io_status status{};
   HANDLE again = nullptr;
-  if (open(&again, FILE_LIST_DIRECTORY | SYNCHRONIZE, &attributes, &status,
-           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-           file_directory_file | file_synchronous_io_nonalert) < 0) {
+  if (ntdll().open_file(&again, FILE_LIST_DIRECTORY | SYNCHRONIZE, &attributes, &status,
+                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                        file_directory_file | file_synchronous_io_nonalert) < 0) {
     return std::nullopt;
   }
   const owned_handle held(again);
@@ -28,8 +28,7 @@ std::optional<named_entry> listed_now(nt_open_file open, HANDLE dir, std::wstrin
 }
 
 // Whether the file open as `file` is the one the listing found as `name`.
-bool is_listed_file(nt_open_file open, HANDLE dir, HANDLE file, std::wstring_view name,
-                    std::uint64_t listed_id) {
+bool is_listed_file(HANDLE dir, HANDLE file, std::wstring_view name, std::uint64_t listed_id) {
   const std::optional<std::uint64_t> id = file_index_of(file);
   if (!id) {
     return false;
@@ -39,7 +38,7 @@ bool is_listed_file(nt_open_file open, HANDLE dir, HANDLE file, std::wstring_vie
   }
   // The entry of that very name, asked after the open: while the handle holds the file, a
   // name that is the file's own now was no other file's when it opened.
-  const std::optional<named_entry> named = listed_now(open, dir, name);
+  const std::optional<named_entry> named = listed_now(dir, name);
   return named && named->id == *id;
 }
 
@@ -47,7 +46,7 @@ bool is_listed_file(nt_open_file open, HANDLE dir, HANDLE file, std::wstring_vie
 
 std::optional<LONG> open_for_deletion_below(HANDLE dir, std::wstring_view name, ACCESS_MASK access,
                                             ULONG options, HANDLE& file) {
-  static const auto open = ntdll_function<nt_open_file>("NtOpenFile");
+  const nt_open_file open = ntdll().open_file;
   std::optional<counted_wide> wide = counted(name);
   if (open == nullptr || name.empty() || !wide) {
     return std::nullopt;
@@ -64,8 +63,7 @@ std::optional<LONG> open_for_deletion_below(HANDLE dir, std::wstring_view name, 
 }
 
 void delete_below(HANDLE dir, std::wstring_view name, std::uint64_t listed_id) {
-  static const auto open = ntdll_function<nt_open_file>("NtOpenFile");
-  static const auto set = ntdll_function<nt_file_information>("NtSetInformationFile");
+  const nt_file_information set = ntdll().set_information_file;
   HANDLE file = nullptr;
   // Without delete-on-close, which no later call could take back: the disposition is set once
   // the file is known to be the listed one.
@@ -75,7 +73,7 @@ void delete_below(HANDLE dir, std::wstring_view name, std::uint64_t listed_id) {
   if (!opened || *opened < 0) {
     return;
   }
-  if (is_listed_file(open, dir, file, name, listed_id)) {
+  if (is_listed_file(dir, file, name, listed_id)) {
     io_status status{};
     BOOLEAN remove = TRUE;
     set(file, &status, &remove, sizeof remove, file_disposition_information);

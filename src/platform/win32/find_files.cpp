@@ -10,7 +10,11 @@
 #include "platform/win32/windows_api.hpp"
 
 namespace morvastel::platform::win32 {
-entry_kind kind_from_attributes(std::uint32_t attributes) {
+
+entry_kind kind_of_attributes(std::uint32_t attributes) {
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    return entry_kind::other;
+  }
   // A reparse point (symbolic link, junction, mount point) is never descended into, even
   // where it also carries the directory attribute: it may lead out of the tree or in a loop.
   if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
@@ -58,7 +62,7 @@ find_result find_names(const std::wstring& dir, find_call call, dir_listing& out
   std::string bytes;
   do {
     const std::wstring_view wide(found.cFileName);
-    const entry_kind kind = kind_from_attributes(found.dwFileAttributes);
+    const entry_kind kind = kind_of_attributes(found.dwFileAttributes);
     if (narrow(wide, bytes)) {
       out.add(bytes, kind, 0);
     } else {
@@ -90,7 +94,7 @@ find_result list_handle(HANDLE dir, dir_listing& out, std::vector<listed_file>* 
     for (;;) {
       const auto* info = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(at);
       const std::wstring_view wide(info->FileName, info->FileNameLength / sizeof(wchar_t));
-      const entry_kind kind = kind_from_attributes(info->FileAttributes);
+      const entry_kind kind = kind_of_attributes(info->FileAttributes);
       const auto id = static_cast<std::uint64_t>(info->FileId.QuadPart);
       if (files != nullptr && kind != entry_kind::directory) {
         files->push_back({id, static_cast<std::uint64_t>(info->EndOfFile.QuadPart),
@@ -112,10 +116,6 @@ find_result list_handle(HANDLE dir, dir_listing& out, std::vector<listed_file>* 
 
 namespace {
 
-using query_directory_file = LONG(WINAPI*)(HANDLE, HANDLE, void*, void*, io_status*, void*, ULONG,
-                                           int, BOOLEAN, counted_wide*, BOOLEAN);
-constexpr int file_id_both_directory_information = 37;
-
 // A name the query would take for a pattern rather than for itself.
 bool has_wildcard(std::wstring_view name) {
   return name.find_first_of(L"*?<>\"") != std::wstring_view::npos;
@@ -126,7 +126,7 @@ bool has_wildcard(std::wstring_view name) {
 std::optional<named_entry> entry_named(HANDLE dir, std::wstring_view name) {
   // The directory query that takes a name to look for, which the Win32 calls take only with a
   // path to open.
-  static const auto query = ntdll_function<query_directory_file>("NtQueryDirectoryFile");
+  const nt_query_directory_file query = ntdll().query_directory_file;
   std::optional<counted_wide> mask = counted(name);
   if (query == nullptr || name.empty() || has_wildcard(name) || !mask) {
     return std::nullopt;

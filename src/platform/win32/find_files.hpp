@@ -26,8 +26,9 @@ enum class find_result : std::uint8_t {
   failed,   // no directory, no access, a path too long: nothing listed
 };
 
-// What the attributes of a listed or queried name say of it.
-entry_kind kind_from_attributes(std::uint32_t attributes);
+// What the attributes of a listed or queried name say of it; `other` where the query failed
+// (INVALID_FILE_ATTRIBUTES).
+entry_kind kind_of_attributes(std::uint32_t attributes);
 
 // Adds the names of the directory `dir` (a path in plain or exact form) to `out`, "." and ".."
 // included, with the kind their attributes give: each name as the bytes of the code page

@@ -5,8 +5,9 @@
 #include <vector>
 
 #include "common/link_walk.hpp"
-#include "platform/win32/held_dir.hpp"
+#include "platform/win32/identity_queries.hpp"
 #include "platform/win32/ntdll.hpp"
+#include "platform/win32/owned_handle.hpp"
 #include "platform/win32/windows_api.hpp"
 
 #include <winioctl.h>

@@ -5,29 +5,30 @@
 #include <unordered_map>
 #include <utility>
 
-#include "platform/win32/held_dir.hpp"
+#include "platform/win32/owned_handle.hpp"
 
 namespace morvastel::platform::win32 {
 
 // Directories the walk has listed, held on after their listing so that the deletion need not
 // open them again by their paths: opening a directory is what a deep tree's deletion costs
-// most, under wine about 90 us a level. Each is handed out once, by its file index, to the
-// deletion's chain, which takes it only where its parent's entry still names that directory.
+// most, about 90 us a level under wine (wine 8 on ext4, 40 levels down: bench/wine.py's line
+// on wine's own costs). Each is handed out once, by its file index, to the deletion's chain,
+// which takes it only where its parent's entry still names that directory.
 //
-// Held like any level of the chain (no delete sharing), so a kept directory cannot be renamed
-// or replaced from the end of its listing to its deletion. Only so many are kept: each costs
+// Held like any level of the chain (no delete sharing), so such a directory cannot be renamed
+// or replaced from the end of its listing to its deletion. Only so many are held: each costs
 // the system a handle and, under wine, two of the host's file descriptors.
-class kept_dirs {
+class held_listed_dirs {
  public:
   static constexpr std::size_t limit = 256;
 
-  // Keeps `handle`, the directory with file index `index`; lets it go where enough are kept.
+  // Keeps `handle`, the directory with file index `index`; lets it go where enough are held.
   void keep(std::uint64_t index, owned_handle handle) {
     if (index != 0 && held_.size() < limit) {
       held_.insert_or_assign(index, std::move(handle));
     }
   }
-  // The kept handle of directory `index`, no longer kept; an invalid one where there is none.
+  // The handle of directory `index`, no longer held here; an invalid one where there is none.
   owned_handle take(std::uint64_t index) {
     const auto found = held_.find(index);
     if (found == held_.end()) {
