@@ -25,8 +25,8 @@ class level_chain {
   // makes the root's level, `open_below(above, d)` the level of directory `d` from the level
   // of the directory above it.
   template <class OpenRoot, class OpenBelow>
-  const Level& reach(const common::file_list& list, std::uint32_t dir, OpenRoot&& open_root,
-                     OpenBelow&& open_below) {
+  const Level& descend_to(const common::file_list& list, std::uint32_t dir, OpenRoot&& open_root,
+                          OpenBelow&& open_below) {
     if (list.serial() != serial_) {
       levels_.clear();
       serial_ = list.serial();
@@ -53,7 +53,7 @@ class level_chain {
     return levels_.back();
   }
 
-  // Lets go of every level: the next reach opens the chain afresh from the root.
+  // Lets go of every level: the next descend_to opens the chain afresh from the root.
   void clear() {
     levels_.clear();
   }

@@ -193,7 +193,7 @@ TEST(Win32ExactPath, AListedNamesReachIsWhatItsPathFinds) {
       std::wstring path;
       const bool found = at.path_of(name, path);
       reached += found ? 1 : 0;
-      EXPECT_EQ(at.reaches(form_of_name(name), name.size()), found)
+      EXPECT_EQ(at.has_path_for(form_of_name(name), name.size()), found)
           << testing::PrintToString(at.path() ? *at.path() : std::wstring(L"(nothing)")) << " "
           << testing::PrintToString(name);
     }

@@ -75,7 +75,7 @@ TEST(Win32Find, BothCallsListTheSameNamesInTheSameOrder) {
     listing.clear();
     dir_finder finder;
     EXPECT_TRUE(finder.probe(held.handle.get()));
-    EXPECT_TRUE(finder.list(held.handle.get(), wide(dir), listing));
+    finder.list(held.handle.get(), wide(dir), listing);
     EXPECT_EQ(names_of(listing, true), fast);
   }
   const listed top = find_with(t.str(), find_call::basic_large_fetch);

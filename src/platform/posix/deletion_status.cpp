@@ -8,7 +8,7 @@
 
 namespace morvastel::platform {
 
-void status_through_chain(dir_chain& chain, deletion_check& check, kept_dirs& kept,
+void status_through_chain(dir_chain& chain, deletion_check& check, held_listed_dirs& kept,
                           const common::file_list& list,
                           std::span<const common::file_entry* const> entries,
                           std::span<deletion_status> out) {
@@ -51,15 +51,15 @@ void status_through_chain(dir_chain& chain, deletion_check& check, kept_dirs& ke
       if (dirs.size() == most_dirs || borrowed) {
         ask(i);
       }
-      int fd = chain.reach(list, entry.dir());
+      int fd = chain.descend_to(list, entry.dir());
       if (fd < 0 && chain.short_of_descriptors() && !questions.empty()) {
         ask(i);
-        fd = chain.reach(list, entry.dir());
+        fd = chain.descend_to(list, entry.dir());
       }
       if (fd < 0 && chain.short_of_descriptors()) {
         // The chain as deep as the walk went wants every descriptor there is.
         kept_free = {};
-        fd = chain.reach(list, entry.dir());
+        fd = chain.descend_to(list, entry.dir());
       }
       unreached = chain.short_of_descriptors() ? obstacle::unchecked : obstacle::gone;
       dir_fd = fd < 0 ? -1 : copy_of(fd);

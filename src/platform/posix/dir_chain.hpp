@@ -5,7 +5,7 @@
 #include "common/file_list.hpp"
 #include "platform/level_chain.hpp"
 #include "platform/posix/descriptors.hpp"
-#include "platform/posix/kept_dirs.hpp"
+#include "platform/posix/held_listed_dirs.hpp"
 
 namespace morvastel::platform {
 
@@ -19,35 +19,35 @@ struct held_start {
 // checked against the directory the walk listed there: one that was replaced since (moved in
 // from elsewhere, mounted over) is no way down.
 //
-// A level that the walk held on since its listing (kept_dirs.hpp) is taken instead of being
+// A level that the walk held on since its listing (held_listed_dirs.hpp) is taken instead of being
 // opened again where the level above lists under its name that very directory.
 class dir_chain {
  public:
-  dir_chain(const held_start& start, kept_dirs& kept) : start_(start), kept_(kept) {}
+  dir_chain(const held_start& start, held_listed_dirs& kept) : start_(start), kept_(kept) {}
 
   // The descriptor of directory `dir` of `list`, or -1 where it cannot be reached without
   // following a link or is no longer the directory that was listed, or where a level could not
   // be opened for lack of descriptors (short_of_descriptors() then says so). Valid until the
   // chain next moves.
-  int reach(const common::file_list& list, std::uint32_t dir);
-  // Whether the last reach failed only for lack of descriptors.
+  int descend_to(const common::file_list& list, std::uint32_t dir);
+  // Whether the last descend_to failed only for lack of descriptors.
   bool short_of_descriptors() const {
     return short_of_descriptors_;
   }
 
  private:
-  struct level {
+  struct held_level {
     std::uint32_t dir;
     owned_fd fd;
     bool short_of_descriptors{};
   };
 
-  level open_root(const common::file_list& list);
-  level open_below(const common::file_list& list, const level& above, std::uint32_t dir);
+  held_level open_root(const common::file_list& list);
+  held_level open_below(const common::file_list& list, const held_level& above, std::uint32_t dir);
 
   const held_start& start_;
-  kept_dirs& kept_;
-  level_chain<level> levels_;
+  held_listed_dirs& kept_;
+  level_chain<held_level> levels_;
   bool short_of_descriptors_{};
 };
 

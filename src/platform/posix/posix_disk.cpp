@@ -5,7 +5,7 @@
 // - dir_identity, listed_id_trust: which directory a descriptor holds, and whether its file
 //   system lists the inodes that a status query reports;
 // - dir_entries: a directory's listing;
-// - kept_dirs: the walk's directories, held on after their listing for the deletion;
+// - held_listed_dirs: the walk's directories, held on after their listing for the deletion;
 // - dir_chain: the deletion's way down, checked level by level against the walk's record;
 // - deletion_status, deletion_check, entry_query: what keeps an entry from its deletion;
 // - config_input: the configuration file; path_links: the links on a path.
@@ -25,7 +25,7 @@
 #include "platform/posix/dir_chain.hpp"
 #include "platform/posix/dir_entries.hpp"
 #include "platform/posix/dir_identity.hpp"
-#include "platform/posix/kept_dirs.hpp"
+#include "platform/posix/held_listed_dirs.hpp"
 #include "platform/posix/listed_id_trust.hpp"
 #include "platform/posix/path_links.hpp"
 #include "platform/posix/stat_identity.hpp"
@@ -84,7 +84,7 @@ class posix_disk final : public disk_interface {
   }
 
   void delete_file(const common::file_list& list, const common::file_entry& entry) override {
-    const int fd = chain_.reach(list, entry.dir());
+    const int fd = chain_.descend_to(list, entry.dir());
     if (fd >= 0) {
       ::unlinkat(fd, entry.c_name(), 0);
     }
@@ -92,7 +92,7 @@ class posix_disk final : public disk_interface {
 
   std::optional<common::file_identity> identity_at(const common::file_list& list,
                                                    const common::file_entry& entry) override {
-    const int fd = chain_.reach(list, entry.dir());
+    const int fd = chain_.descend_to(list, entry.dir());
     struct stat st {};
     if (fd < 0 || ::fstatat(fd, entry.c_name(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
       return std::nullopt;
@@ -143,7 +143,7 @@ class posix_disk final : public disk_interface {
 
   std::vector<char> buffer_ = std::vector<char>(std::size_t{64} << 10);
   held_start start_;
-  kept_dirs kept_;
+  held_listed_dirs kept_;
   dir_chain chain_{start_, kept_};
   deletion_check deletion_check_;
   listed_id_trust trust_;

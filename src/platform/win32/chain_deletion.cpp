@@ -12,7 +12,7 @@ namespace {
 std::optional<std::wstring> reached_name(const common::file_list& list,
                                          const common::file_entry& entry, const dir_address& dir) {
   std::wstring name;
-  if (!wide_name(list, entry.name(), name) || !dir.reaches(form_of_name(name), name.size())) {
+  if (!wide_name(list, entry.name(), name) || !dir.has_path_for(form_of_name(name), name.size())) {
     return std::nullopt;
   }
   return name;

@@ -8,7 +8,7 @@ namespace morvastel::platform::win32 {
 
 std::optional<dir_chain::held_place> dir_chain::hold(const common::file_list& list,
                                                      std::uint32_t dir) {
-  const held_level& at = levels_.reach(
+  const held_level& at = levels_.descend_to(
       list, dir, [&] { return open_root(list); },
       [&](const held_level& above, std::uint32_t d) { return open_below(list, above, d); });
   if (!at.handle.valid()) {

@@ -135,28 +135,28 @@ dir_address dir_address::of_start(const std::wstring& root) {
   return start;
 }
 
-dir_address::reach dir_address::reach_of(std::wstring_view name) const {
-  return reach_ == reach::none ? reach::none : reach_of(form_of_name(name));
+dir_address::route dir_address::route_of(std::wstring_view name) const {
+  return route_ == route::none ? route::none : route_of(form_of_name(name));
 }
 
-dir_address::reach dir_address::reach_of(name_form form) const {
-  if (reach_ == reach::none || form == name_form::unreachable) {
-    return reach::none;
+dir_address::route dir_address::route_of(name_form form) const {
+  if (route_ == route::none || form == name_form::unreachable) {
+    return route::none;
   }
-  if (reach_ == reach::plain && form == name_form::plain) {
-    return reach::plain;
+  if (route_ == route::plain && form == name_form::plain) {
+    return route::plain;
   }
-  return exact_.empty() ? reach::none : reach::exact;
+  return exact_.empty() ? route::none : route::exact;
 }
 
 dir_address dir_address::below(std::wstring_view name) const {
   dir_address child;
-  child.reach_ = reach_of(name);
-  if (child.reach_ == reach::plain) {
+  child.route_ = route_of(name);
+  if (child.route_ == route::plain) {
     child.plain_ = plain_;
     append_name(child.plain_, name);
   }
-  if (child.reach_ != reach::none && !exact_.empty()) {
+  if (child.route_ != route::none && !exact_.empty()) {
     child.exact_ = exact_;
     append_name(child.exact_, name);
   }
@@ -164,33 +164,33 @@ dir_address dir_address::below(std::wstring_view name) const {
 }
 
 const std::wstring* dir_address::path(std::size_t room) const {
-  switch (reach_) {
-    case reach::plain:
+  switch (route_) {
+    case route::plain:
       // One separator, the name and the terminator after the directory's path, which the
       // system makes absolute first: the exact form is as long, with its prefix.
       if (std::max(plain_.size(), exact_.size()) + 1 + room + 1 <= plain_limit) {
         return &plain_;
       }
       return exact_.empty() ? nullptr : &exact_;
-    case reach::exact:
+    case route::exact:
       return &exact_;
-    case reach::none:
+    case route::none:
       break;
   }
   return nullptr;
 }
 
-bool dir_address::reaches(name_form form, std::size_t name_size) const {
-  const reach r = reach_of(form);
-  return r == reach::exact || (r == reach::plain && path(name_size) != nullptr);
+bool dir_address::has_path_for(name_form form, std::size_t name_size) const {
+  const route r = route_of(form);
+  return r == route::exact || (r == route::plain && path(name_size) != nullptr);
 }
 
 bool dir_address::path_of(std::wstring_view name, std::wstring& out) const {
-  const reach r = reach_of(name);
-  if (r == reach::none) {
+  const route r = route_of(name);
+  if (r == route::none) {
     return false;
   }
-  const std::wstring* dir = r == reach::plain ? path(name.size()) : &exact_;
+  const std::wstring* dir = r == route::plain ? path(name.size()) : &exact_;
   if (dir == nullptr) {
     return false;
   }

@@ -59,17 +59,17 @@ class dir_address {
   // Puts the path of `name` in this directory into `out`; false where nothing reaches it.
   bool path_of(std::wstring_view name, std::wstring& out) const;
   // Whether path_of would reach a name of that form and that many characters.
-  bool reaches(name_form form, std::size_t name_size) const;
+  bool has_path_for(name_form form, std::size_t name_size) const;
 
  private:
-  enum class reach : std::uint8_t { plain, exact, none };
+  enum class route : std::uint8_t { plain, exact, none };
 
-  reach reach_of(std::wstring_view name) const;
-  reach reach_of(name_form form) const;
+  route route_of(std::wstring_view name) const;
+  route route_of(name_form form) const;
 
   std::wstring plain_;
   std::wstring exact_;  // empty where the start has no exact form
-  reach reach_{reach::plain};
+  route route_{route::plain};
 };
 
 }  // namespace morvastel::platform::win32

@@ -160,23 +160,21 @@ bool dir_finder::probe(HANDLE start) {
   return by_handle_;
 }
 
-bool dir_finder::list(HANDLE handle, const std::wstring& dir, dir_listing& out,
+void dir_finder::list(HANDLE handle, const std::wstring& dir, dir_listing& out,
                       std::vector<listed_file>* files) {
   if (by_handle_) {
-    const find_result r = list_handle(handle, out, files);
-    if (r != find_result::refused) {
-      return r == find_result::listed;
+    if (list_handle(handle, out, files) != find_result::refused) {
+      return;
     }
     by_handle_ = false;
   }
   if (find_names(dir, call_, out) != find_result::refused) {
-    return false;
+    return;
   }
   // Refused for a reason of its own only where the older call fails as well.
   if (find_names(dir, find_call::classic, out) == find_result::listed) {
     call_ = find_call::classic;
   }
-  return false;
 }
 
 }  // namespace morvastel::platform::win32

@@ -65,9 +65,10 @@ std::optional<named_entry> entry_named(HANDLE dir, std::wstring_view name);
 // its path with the faster find call for as long as the system takes that.
 class dir_finder {
  public:
-  // Whether the listing gave each entry's file id, and then what it tells of the files to
-  // `files` where given.
-  bool list(HANDLE handle, const std::wstring& dir, dir_listing& out,
+  // The listing into `out`, and what it tells of the files to `files` where given. Only the
+  // listing through the handle gives file ids: by the path, each entry's id is 0, which the
+  // guard and the deletion take for one that must be asked about.
+  void list(HANDLE handle, const std::wstring& dir, dir_listing& out,
             std::vector<listed_file>* files = nullptr);
   // Tries the listing through the handle of the walk's start once, before anything is listed,
   // so that every listing of the walk is known to give file ids or not; whether they do.

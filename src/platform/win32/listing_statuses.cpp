@@ -5,7 +5,7 @@ namespace morvastel::platform::win32 {
 void listing_statuses::note(std::uint64_t dir, const dir_address& address,
                             std::span<const listed_file> files) {
   for (const listed_file& f : files) {
-    const bool reachable = address.reaches(f.form, f.name_size);
+    const bool reachable = address.has_path_for(f.form, f.name_size);
     const auto [at, added] =
         files_.try_emplace({dir, f.id}, entry{status{f.bytes, f.attributes, reachable}});
     at->second.by_path = !added && (at->second.by_path || at->second.listed.reachable != reachable);

@@ -1,4 +1,4 @@
-#include "platform/posix/kept_dirs.hpp"
+#include "platform/posix/held_listed_dirs.hpp"
 
 #include <sys/resource.h>
 
@@ -27,13 +27,13 @@ std::size_t budget_under_limit() {
 
 }  // namespace
 
-void kept_dirs::restart() {
+void held_listed_dirs::restart() {
   held_.clear();
   open_.clear();  // the start, and whatever was not opened inside it, at depth 0
   budget_ = budget_under_limit();
 }
 
-kept_dirs::open_dir& kept_dirs::slot(int fd) {
+held_listed_dirs::open_dir& held_listed_dirs::slot(int fd) {
   const auto at = static_cast<std::size_t>(fd);
   if (at >= open_.size()) {
     open_.resize(at + 1);
@@ -41,14 +41,14 @@ kept_dirs::open_dir& kept_dirs::slot(int fd) {
   return open_[at];
 }
 
-void kept_dirs::opened(int fd, int parent) {
+void held_listed_dirs::opened(int fd, int parent) {
   if (fd >= 0 && parent >= 0 && budget_ > 0) {
     const std::uint32_t depth = slot(parent).depth + 1;
     slot(fd) = open_dir{depth, false, {}};
   }
 }
 
-void kept_dirs::note(int fd, const dir_status& status) {
+void held_listed_dirs::note(int fd, const dir_status& status) {
   if (fd < 0 || static_cast<std::size_t>(fd) >= open_.size()) {
     return;
   }
@@ -57,7 +57,7 @@ void kept_dirs::note(int fd, const dir_status& status) {
   d.status = status;
 }
 
-void kept_dirs::keep(int fd) {
+void held_listed_dirs::keep(int fd) {
   owned_fd closing(fd);
   if (fd < 0 || static_cast<std::size_t>(fd) >= open_.size()) {
     return;
@@ -77,7 +77,7 @@ void kept_dirs::keep(int fd) {
   }
 }
 
-owned_fd kept_dirs::take(int above, const char* name, const common::dir_identity& recorded) {
+owned_fd held_listed_dirs::take(int above, const char* name, const common::dir_identity& recorded) {
   const auto found = held_.find(recorded.id.inode);
   if (found == held_.end() || found->second.fd.get() < 0) {
     return {};
@@ -95,7 +95,7 @@ owned_fd kept_dirs::take(int above, const char* name, const common::dir_identity
   return std::move(held.fd);
 }
 
-void kept_dirs::short_of_descriptors() {
+void held_listed_dirs::short_of_descriptors() {
   held_.clear();
   open_.clear();
   budget_ = 0;

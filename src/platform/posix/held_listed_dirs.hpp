@@ -33,7 +33,7 @@ namespace morvastel::platform {
 // same, every held one is let go before the open is tried again, and none is held for the
 // rest of that walk: what fails, and what is then deleted or reported, is what it was before
 // any was held.
-class kept_dirs {
+class held_listed_dirs {
  public:
   static constexpr std::uint32_t min_depth = 8;
 
