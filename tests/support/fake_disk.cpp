@@ -238,7 +238,7 @@ entry_kind fake_disk::query_kind(dir_handle parent, std::string_view name) {
 
 // The directory `dir` of `list` as the real disks reach it for a deletion: from the held
 // start down, name by name, each directory checked against the one the walk recorded there.
-fake_disk::node* fake_disk::reach(const common::file_list& list, std::uint32_t dir) const {
+fake_disk::node* fake_disk::descend_to(const common::file_list& list, std::uint32_t dir) const {
   if (list.root() != root_path_) {
     return nullptr;
   }
@@ -266,7 +266,7 @@ fake_disk::node* fake_disk::reach(const common::file_list& list, std::uint32_t d
 
 fake_disk::node* fake_disk::entry_node(const common::file_list& list,
                                        const common::file_entry& entry) const {
-  node* dir = reach(list, entry.dir());
+  node* dir = descend_to(list, entry.dir());
   if (dir == nullptr) {
     return nullptr;
   }
@@ -278,7 +278,7 @@ fake_disk::node* fake_disk::entry_node(const common::file_list& list,
 void fake_disk::delete_file(const common::file_list& list, const common::file_entry& entry) {
   const std::string path = list.path_of(entry);
   record(call_kind::deleted, path);
-  node* dir = reach(list, entry.dir());
+  node* dir = descend_to(list, entry.dir());
   if (dir == nullptr) {
     return;
   }

@@ -115,7 +115,7 @@ class fake_disk final : public platform::disk_interface {
   node& add(const std::string& relative, platform::entry_kind kind);
   node* find(std::string_view relative) const;
   const node* node_at(const std::string& path) const;
-  node* reach(const common::file_list& list, std::uint32_t dir) const;
+  node* descend_to(const common::file_list& list, std::uint32_t dir) const;
   node* entry_node(const common::file_list& list, const common::file_entry& entry) const;
   struct open_dir_record {
     node* dir;
