@@ -8,7 +8,7 @@
 
 namespace morvastel::platform {
 
-void status_through_chain(dir_chain& chain, deletion_check& check, held_listed_dirs& kept,
+void status_through_chain(dir_chain& chain, deletion_check& check, held_listed_dirs& held_dirs,
                           const common::file_list& list,
                           std::span<const common::file_entry* const> entries,
                           std::span<deletion_status> out) {
@@ -23,7 +23,7 @@ void status_through_chain(dir_chain& chain, deletion_check& check, held_listed_d
   check.read_swaps();
   const auto reserve = [&] {
     const auto root = [] { return ::open("/", chain_flags); };
-    return std::array<owned_fd, 2>{owned_fd(kept.open(root)), owned_fd(kept.open(root))};
+    return std::array<owned_fd, 2>{owned_fd(held_dirs.open(root)), owned_fd(held_dirs.open(root))};
   };
   std::array<owned_fd, 2> kept_free = reserve();
   constexpr std::size_t most_dirs = 1024;
@@ -41,7 +41,7 @@ void status_through_chain(dir_chain& chain, deletion_check& check, held_listed_d
     borrowed = false;
   };
   const auto copy_of = [&](int fd) {
-    return kept.open([&] { return ::fcntl(fd, F_DUPFD_CLOEXEC, 0); });
+    return held_dirs.open([&] { return ::fcntl(fd, F_DUPFD_CLOEXEC, 0); });
   };
   int dir_fd = -1;
   obstacle unreached = obstacle::gone;

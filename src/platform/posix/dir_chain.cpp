@@ -48,9 +48,9 @@ int dir_chain::descend_to(const common::file_list& list, std::uint32_t dir) {
 dir_chain::held_level dir_chain::open_root(const common::file_list& list) {
   int fd;
   if (start_.serial == list.serial() && start_.fd.get() >= 0) {
-    fd = kept_.open([&] { return ::fcntl(start_.fd.get(), F_DUPFD_CLOEXEC, 0); });
+    fd = held_dirs_.open([&] { return ::fcntl(start_.fd.get(), F_DUPFD_CLOEXEC, 0); });
   } else {
-    fd = checked(kept_.open([&] { return ::open(list.root().c_str(), chain_flags); }), list,
+    fd = checked(held_dirs_.open([&] { return ::open(list.root().c_str(), chain_flags); }), list,
                  common::file_list::root_dir);
   }
   return held_level{common::file_list::root_dir, owned_fd(fd), fd < 0 && out_of_descriptors(errno)};
@@ -63,13 +63,13 @@ dir_chain::held_level dir_chain::open_below(const common::file_list& list, const
   }
   const char* name = list.dir_name(dir).data();  // the list ends each name with a zero
   if (const std::optional<common::dir_identity>& recorded = list.dir(dir).identity) {
-    owned_fd held = kept_.take(above.fd.get(), name, *recorded);
+    owned_fd held = held_dirs_.take(above.fd.get(), name, *recorded);
     if (held.get() >= 0) {
       return held_level{dir, std::move(held), false};
     }
   }
   const int fd =
-      kept_.open([&] { return ::openat(above.fd.get(), name, chain_flags | O_NOFOLLOW); });
+      held_dirs_.open([&] { return ::openat(above.fd.get(), name, chain_flags | O_NOFOLLOW); });
   const bool short_of_descriptors = fd < 0 && out_of_descriptors(errno);
   return held_level{dir, owned_fd(checked(fd, list, dir)), short_of_descriptors};
 }

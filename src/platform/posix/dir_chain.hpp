@@ -23,7 +23,8 @@ struct held_start {
 // opened again where the level above lists under its name that very directory.
 class dir_chain {
  public:
-  dir_chain(const held_start& start, held_listed_dirs& kept) : start_(start), kept_(kept) {}
+  dir_chain(const held_start& start, held_listed_dirs& held_dirs)
+      : start_(start), held_dirs_(held_dirs) {}
 
   // The descriptor of directory `dir` of `list`, or -1 where it cannot be reached without
   // following a link or is no longer the directory that was listed, or where a level could not
@@ -46,7 +47,7 @@ class dir_chain {
   held_level open_below(const common::file_list& list, const held_level& above, std::uint32_t dir);
 
   const held_start& start_;
-  held_listed_dirs& kept_;
+  held_listed_dirs& held_dirs_;
   level_chain<held_level> levels_;
   bool short_of_descriptors_{};
 };

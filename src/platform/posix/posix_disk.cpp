@@ -41,22 +41,22 @@ class posix_disk final : public disk_interface {
       return {};
     }
     const std::string leaf(name);
-    const int fd = kept_.open(
+    const int fd = held_dirs_.open(
         [&] { return ::openat(static_cast<int>(parent), leaf.c_str(), dir_flags | O_NOFOLLOW); });
     if (fd < 0) {
       return {no_dir, std::nullopt, out_of_descriptors(errno)};
     }
-    kept_.opened(fd, static_cast<int>(parent));
+    held_dirs_.opened(fd, static_cast<int>(parent));
     return {fd, identify(fd), false};
   }
 
   opened_start open_start(const common::file_list& list) override {
-    kept_.restart();  // of another walk
-    const int dir = kept_.open([&] { return ::open(list.root().c_str(), dir_flags); });
+    held_dirs_.restart();  // of another walk
+    const int dir = held_dirs_.open([&] { return ::open(list.root().c_str(), dir_flags); });
     const std::string failure = dir < 0 ? std::strerror(errno) : "";
     start_.serial = list.serial();
     start_.fd =
-        owned_fd(dir < 0 ? -1 : kept_.open([&] { return ::fcntl(dir, F_DUPFD_CLOEXEC, 0); }));
+        owned_fd(dir < 0 ? -1 : held_dirs_.open([&] { return ::fcntl(dir, F_DUPFD_CLOEXEC, 0); }));
     if (dir < 0) {
       return {no_dir, failure, std::nullopt, false};
     }
@@ -71,7 +71,7 @@ class posix_disk final : public disk_interface {
 
   void close_dir(dir_handle dir) override {
     if (dir != no_dir) {
-      kept_.keep(static_cast<int>(dir));  // for the deletion's chain, or closed
+      held_dirs_.keep(static_cast<int>(dir));  // for the deletion's chain, or closed
     }
   }
 
@@ -103,7 +103,7 @@ class posix_disk final : public disk_interface {
   void status_for_deletion(const common::file_list& list,
                            std::span<const common::file_entry* const> entries,
                            std::span<deletion_status> out) override {
-    status_through_chain(chain_, deletion_check_, kept_, list, entries, out);
+    status_through_chain(chain_, deletion_check_, held_dirs_, list, entries, out);
   }
 
   std::optional<common::file_identity> identity_of(const std::string& path) override {
@@ -128,7 +128,7 @@ class posix_disk final : public disk_interface {
     if (!found) {
       return std::nullopt;
     }
-    kept_.note(dir, *found);
+    held_dirs_.note(dir, *found);
     common::dir_identity identity = found->identity;
     identity.ids = trust_.of(dir, identity.id.device);
     return identity;
@@ -143,8 +143,8 @@ class posix_disk final : public disk_interface {
 
   std::vector<char> buffer_ = std::vector<char>(std::size_t{64} << 10);
   held_start start_;
-  held_listed_dirs kept_;
-  dir_chain chain_{start_, kept_};
+  held_listed_dirs held_dirs_;
+  dir_chain chain_{start_, held_dirs_};
   deletion_check deletion_check_;
   listed_id_trust trust_;
 };
